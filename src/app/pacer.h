@@ -1,0 +1,20 @@
+// The fixed 10 ms tick accounting: the only source of game time.
+#pragma once
+#include <cstdint>
+
+struct FramePacer {
+  int32_t gameTime = 0;  // ms accounted for so far; never reset
+  int32_t period = 10;
+};
+
+// Where the pacer reads the time and sleeps; SDL's clock by default.
+struct PacerClock {
+  uint32_t (*now)();
+  void (*sleep)(uint32_t ms);
+};
+
+extern FramePacer framePacer;
+
+void SetPacerClock(const PacerClock& clock);
+// Ticks to run now, at least 1; sleeps first when the loop is ahead.
+int TicksDue();

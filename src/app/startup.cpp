@@ -1,0 +1,56 @@
+// Start-up and shutdown of the game's video, objects and sound.
+#include "app/startup.h"
+
+#include "app/context.h"
+#include "app/match.h"
+#include "app/scoreboard.h"
+#include "court/ball.h"
+#include "court/player.h"
+#include "present/bitmap.h"
+#include "present/sound.h"
+
+int StartVideo(SDL_Surface** screen, SDL_Joystick** joystick) {
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) != 0) return 1;
+  *joystick = SDL_JoystickOpen(0);
+  *screen = SDL_SetVideoMode(640, 480, 16, SDL_HWSURFACE | SDL_DOUBLEBUF);
+  SDL_ShowCursor(SDL_DISABLE);
+  if (!*screen) return 1;
+  SDL_WM_SetCaption("Parvona", nullptr);
+  return 0;
+}
+
+int StartGame(GameContext& ctx) {
+  backgroundA = LoadBitmap("data/fondoA.bmp", 0);
+  backgroundB = LoadBitmap("data/fondoB.bmp", 0);
+  ctx.background = currentMode == VsCpu ? backgroundA : backgroundB;
+  if (!ctx.background) return 1;
+  if (NewMatch(ctx) != 0) return 1;
+  SDL_BlitSurface(ctx.background, nullptr, ctx.screen, nullptr);
+  SDL_Flip(ctx.screen);
+  SoundStart();
+  currentMode = VsCpu;
+  return 0;
+}
+
+void ShutdownGame(GameContext& ctx) {
+  FreeBall(ctx.ball);
+  FreePlayer(ctx.player1);
+  FreePlayer(ctx.player2);
+  FreeScoreboard(ctx.scoreboard);
+  ctx.ball = nullptr;
+  ctx.player1 = nullptr;
+  ctx.player2 = nullptr;
+  ctx.scoreboard = nullptr;
+  SDL_FillRect(ctx.screen, nullptr, 0);
+  if (ctx.joystick) SDL_JoystickClose(ctx.joystick);
+  ctx.joystick = nullptr;
+  // Both backgrounds live for the whole run; the one not on screen is freed
+  // here too, so nothing is left behind.
+  SDL_Surface* other = ctx.background == backgroundA ? backgroundB : backgroundA;
+  SDL_FreeSurface(ctx.background);
+  if (other != ctx.background) SDL_FreeSurface(other);
+  ctx.background = nullptr;
+  backgroundA = nullptr;
+  backgroundB = nullptr;
+  SoundShutdown();
+}

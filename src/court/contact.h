@@ -1,0 +1,12 @@
+// Heading the ball: when a head touches it, where it goes and how fast.
+#pragma once
+
+struct Ball;
+struct Player;
+struct Scoreboard;
+
+constexpr int TouchLimit = 3999999;
+
+bool InHeadCircle(int hx, int hy, float bx, float by, int radius);
+void SetHitPose(Player* player, int bx);
+void HeadBall(Ball* ball, Player* player, Scoreboard* scoreboard);

@@ -1,0 +1,33 @@
+// The two characters: walking, the jump arc, animation and the hit pose.
+#pragma once
+#include <SDL.h>
+#include <cstdint>
+
+#include "court/input.h"
+
+enum PlayerState : int32_t { Idle = 0, WalkRight = 1, WalkLeft = 2, Jump = 3 };
+
+struct Player {
+  SDL_Surface* sprite;  // 10-frame strip
+  int32_t rightSlot;
+  int32_t leftSlot;
+  int32_t jumpSlot;
+  int32_t state;  // a PlayerState
+  int32_t x;
+  int32_t y;  // 430 on the ground
+  int32_t minX;
+  int32_t maxX;
+  int32_t animIndex;
+  int32_t frame;
+  int32_t animDelay;
+  int32_t jumpCounter;
+  int32_t hitTimer;
+  int32_t hitPose;  // 0 none, 1..3
+};
+
+extern const int32_t AnimationTable[4][15];
+
+// number 1 makes player 1; any other number player 2.
+int CreatePlayer(Player** slot, int number);
+void UpdatePlayer(Player* player, const InputFrame& input);
+void FreePlayer(Player* player);

@@ -1,0 +1,23 @@
+// Bitmaps and sprite strips: k equal frames side by side in one surface.
+#include "present/bitmap.h"
+
+SDL_Surface* LoadBitmap(const char* path, int colourKey) {
+  SDL_Surface* loaded = SDL_LoadBMP_RW(SDL_RWFromFile(path, "rb"), 1);
+  if (!loaded) return nullptr;
+  SDL_Surface* surface = loaded;
+  // Converting once at load time makes every later blit a same-format copy.
+  if (SDL_Surface* converted = SDL_DisplayFormat(loaded)) {
+    SDL_FreeSurface(loaded);
+    surface = converted;
+  }
+  if (colourKey) SDL_SetColorKey(surface, SDL_SRCCOLORKEY, SDL_MapRGB(surface->format, 255, 0, 255));
+  return surface;
+}
+
+int BlitFrame(SpriteStrip* strip, int n, SDL_Surface* destination, int x, int y, int k) {
+  const int fw = strip->w / k;
+  // SDL's rectangles hold 16-bit fields; values are truncated into them.
+  SDL_Rect source = {static_cast<Sint16>(n * fw), 0, static_cast<Uint16>(fw), static_cast<Uint16>(strip->h)};
+  SDL_Rect target = {static_cast<Sint16>(x), static_cast<Sint16>(y), 0, 0};
+  return SDL_UpperBlit(strip, &source, destination, &target);
+}

@@ -1,0 +1,64 @@
+// The six sound effects on one effect channel, and the volume keys' steps.
+#include "present/sound.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+namespace {
+
+constexpr int EffectChannel = 1;
+
+const char* const soundFiles[SoundCount] = {
+    "data/andar.wav",     "data/fallo.wav",    "data/fintiempo.wav",
+    "data/cabezazo.wav",  "data/fallo2.wav",   "data/comienzo.wav",
+};
+
+Mix_Chunk* SoundBank[SoundCount] = {};
+int masterVolume = 0;
+bool audioOpen = false;
+void (*playHook)(SoundId) = nullptr;
+
+}  // namespace
+
+int SoundStart() {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == -1) return 1;
+  if (Mix_OpenAudio(22050, AUDIO_S16SYS, 1, 128) < 0) return 1;
+  audioOpen = true;
+  for (int id = 0; id < SoundCount; ++id)
+    SoundBank[id] = Mix_LoadWAV_RW(SDL_RWFromFile(soundFiles[id], "rb"), 1);
+  SetMasterVolume(40);
+  return 0;
+}
+
+void SoundShutdown() {
+  if (!audioOpen) return;
+  for (Mix_Chunk*& chunk : SoundBank) {
+    if (chunk) Mix_FreeChunk(chunk);
+    chunk = nullptr;
+  }
+  Mix_CloseAudio();
+  audioOpen = false;
+}
+
+void PlaySound(SoundId id) {
+  if (playHook) playHook(id);
+  if (!audioOpen || id < 0 || id >= SoundCount || !SoundBank[id]) return;
+  Mix_PlayChannelTimed(EffectChannel, SoundBank[id], 0, -1);
+}
+
+void SetMasterVolume(int level) {
+  masterVolume = level;
+  if (audioOpen) Mix_Volume(-1, masterVolume);
+}
+
+void SetChannelVolume(int level) {
+  if (audioOpen) Mix_Volume(-1, level);
+}
+
+void VolumeUp() { SetMasterVolume(masterVolume > 119 ? 120 : masterVolume + 40); }
+
+void VolumeDown() { SetMasterVolume(masterVolume <= 11 ? 0 : masterVolume - 40); }
+
+int MasterVolume() { return masterVolume; }
+
+void SetPlaySoundHook(void (*hook)(SoundId id)) { playHook = hook; }
