@@ -4,26 +4,10 @@
 #include <SDL.h>
 
 #include "app/context.h"
-#include "app/events.h"
-#include "app/match.h"
-#include "app/pacer.h"
+#include "app/mainloop.h"
 #include "app/startup.h"
 #include "hw/registers.h"
-#include "present/draw.h"
 #include "present/sound.h"
-
-namespace {
-
-void MainLoop(GameContext& ctx) {
-  while (PollEvents()) {
-    const int due = TicksDue();
-    for (int i = 0; i < due; ++i) RunTick(ctx);
-    DrawFrame(ctx);
-    EndMatchIfOver(ctx);
-  }
-}
-
-}  // namespace
 
 int main(int, char**) {
   static GameContext ctx;
@@ -34,7 +18,8 @@ int main(int, char**) {
   if (StartGame(ctx) != 0) return 1;
   SetChannelVolume(80);
   PlaySound(GameStart);
-  MainLoop(ctx);
+  while (RunPass(ctx)) {
+  }
 
   ShutdownGame(ctx);
   SDL_Quit();

@@ -18,7 +18,11 @@ int32_t Wrapped(uint32_t value) { return static_cast<int32_t>(value); }
 
 }  // namespace
 
-void SetPacerClock(const PacerClock& clock) { pacerClock = clock; }
+PacerClock SetPacerClock(const PacerClock& clock) {
+  const PacerClock previous = pacerClock;
+  pacerClock = clock;
+  return previous;
+}
 
 int TicksDue() {
   const uint32_t now = pacerClock.now();

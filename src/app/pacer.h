@@ -15,6 +15,7 @@ struct PacerClock {
 
 extern FramePacer framePacer;
 
-void SetPacerClock(const PacerClock& clock);
+// Returns the clock it replaces.
+PacerClock SetPacerClock(const PacerClock& clock);
 // Ticks to run now, at least 1; sleeps first when the loop is ahead.
 int TicksDue();

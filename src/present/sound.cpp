@@ -13,12 +13,13 @@ const char* const soundFiles[SoundCount] = {
     "data/cabezazo.wav",  "data/fallo2.wav",   "data/comienzo.wav",
 };
 
-Mix_Chunk* SoundBank[SoundCount] = {};
 int masterVolume = 0;
 bool audioOpen = false;
 void (*playHook)(SoundId) = nullptr;
 
 }  // namespace
+
+Mix_Chunk* SoundBank[SoundCount] = {};
 
 int SoundStart() {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) == -1) return 1;

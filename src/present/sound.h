@@ -5,6 +5,10 @@ enum SoundId : int { ModeSwitch = 0, PointScored = 1, MatchOver = 2, HeaderHit =
 
 constexpr int SoundCount = 6;
 
+struct Mix_Chunk;
+// One loaded effect per SoundId; empty where its file did not load.
+extern Mix_Chunk* SoundBank[SoundCount];
+
 int SoundStart();
 void SoundShutdown();
 void PlaySound(SoundId id);

@@ -1,0 +1,126 @@
+// A headless game for tests: SDL's dummy video, a copy of data/ as working directory.
+#include "support/game_fixture.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <SDL.h>
+
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "app/match.h"
+#include "app/pacer.h"
+#include "app/scoreboard.h"
+#include "app/startup.h"
+#include "court/ball.h"
+#include "court/player.h"
+#include "present/bitmap.h"
+#include "present/draw.h"
+
+namespace fs = std::filesystem;
+
+DataDir::DataDir() {
+  char pattern[] = "/tmp/parvona-test-XXXXXX";
+  const char* made = mkdtemp(pattern);
+  if (!made) throw std::runtime_error("mkdtemp failed");
+  path_ = made;
+  fs::copy(PARVONA_DATA_DIR, path_ + "/data", fs::copy_options::recursive);
+}
+
+DataDir::~DataDir() {
+  std::error_code ignored;
+  fs::remove_all(path_, ignored);
+}
+
+void DataDir::remove(const std::string& name) const { fs::remove(file(name)); }
+
+void DataDir::write(const std::string& name, const std::string& bytes) const {
+  std::ofstream(file(name), std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::vector<SoundId> GameTest::sounds;
+
+void GameTest::SetUp() {
+  char cwd[PATH_MAX];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  oldDir = cwd;
+  ASSERT_EQ(chdir(data.path().c_str()), 0);
+  ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0);
+  ctx.screen = SDL_SetVideoMode(640, 480, 16, SDL_HWSURFACE | SDL_DOUBLEBUF);
+  ASSERT_NE(ctx.screen, nullptr);
+  currentMode = VsCpu;
+  switchRequested = 0;
+  touchCounter = 0;
+  spinPhase = 0.0f;
+  framePacer = FramePacer{};
+  sounds.clear();
+  SetPlaySoundHook([](SoundId id) { sounds.push_back(id); });
+}
+
+void GameTest::StartMatch() {
+  backgroundA = LoadBitmap("data/fondoA.bmp", 0);
+  backgroundB = LoadBitmap("data/fondoB.bmp", 0);
+  ctx.background = backgroundA;
+  ASSERT_EQ(NewMatch(ctx), 0);
+}
+
+void GameTest::FreeMatch() {
+  FreeBall(ctx.ball);
+  FreePlayer(ctx.player1);
+  FreePlayer(ctx.player2);
+  FreeScoreboard(ctx.scoreboard);
+  SDL_FreeSurface(backgroundA);
+  SDL_FreeSurface(backgroundB);
+  backgroundA = backgroundB = nullptr;
+  ctx = GameContext{};
+}
+
+void GameTest::TearDown() {
+  FreeMatch();
+  SetPlaySoundHook(nullptr);
+  SDL_Quit();
+  if (!oldDir.empty()) {
+    EXPECT_EQ(chdir(oldDir.c_str()), 0);
+  }
+}
+
+RunResult RunProgram(const std::vector<std::string>& argv, const std::string& dir,
+                     const std::vector<std::string>& env, int killAfterMs) {
+  RunResult result;
+  int fds[2];
+  if (pipe(fds) != 0) return result;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(fds[1], 1);
+    dup2(fds[1], 2);
+    close(fds[0]);
+    close(fds[1]);
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  close(fds[1]);
+  if (killAfterMs >= 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(killAfterMs));
+    kill(pid, SIGTERM);
+  }
+  char buffer[4096];
+  ssize_t got;
+  while ((got = read(fds[0], buffer, sizeof buffer)) > 0) result.output.append(buffer, static_cast<size_t>(got));
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result;
+}
