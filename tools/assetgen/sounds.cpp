@@ -100,7 +100,7 @@ Samples MakeWhistle() {
     for (std::size_t i = 0; i < part.size(); ++i) {
       const double t = double(i) / kSampleRate;
       const double f = 2650.0 + 140.0 * std::sin(kTwoPi * 38.0 * t);
-      part[i] = std::sin(phase) + 0.18 * std::sin(2.0 * phase) + 0.12 * noise.Next();
+      part[i] = std::sin(phase) + 0.18 * std::sin(2.0 * phase) + 0.06 * noise.Next();
       phase += kTwoPi * f / kSampleRate;
     }
     Fade(part, 0.012, 0.03);
@@ -111,16 +111,19 @@ Samples MakeWhistle() {
 }
 
 Samples MakeThump() {
-  // A low sine falling in pitch with a short burst of dulled noise on the attack.
+  // A low sine falling in pitch, a quick hollow "pock" that small speakers can
+  // still carry, and a short burst of dulled noise on the attack.
   Wave w(std::size_t(Frames(0.15)));
   Noise noise;
-  double phase = 0.0, lowpass = 0.0;
+  double phase = 0.0, pock = 0.0, lowpass = 0.0;
   for (std::size_t i = 0; i < w.size(); ++i) {
     const double t = double(i) / kSampleRate;
-    const double f = 70.0 + 130.0 * std::exp(-t * 30.0);
+    const double f = 80.0 + 120.0 * std::exp(-t * 30.0);
     lowpass += 0.18 * (noise.Next() - lowpass);
-    w[i] = std::sin(phase) * std::exp(-t * 22.0) + 0.9 * lowpass * std::exp(-t * 90.0);
+    w[i] = std::sin(phase) * std::exp(-t * 22.0) + 0.45 * std::sin(pock) * std::exp(-t * 55.0) +
+           0.7 * lowpass * std::exp(-t * 90.0);
     phase += kTwoPi * f / kSampleRate;
+    pock += kTwoPi * (430.0 + 200.0 * std::exp(-t * 60.0)) / kSampleRate;
   }
   Fade(w, 0.002, 0.04);
   return Normalise(w);
@@ -131,7 +134,7 @@ Samples MakeBuzzer() {
   Wave w(std::size_t(Frames(0.55)));
   double p1 = 0.0, p2 = 0.0;
   for (std::size_t i = 0; i < w.size(); ++i) {
-    w[i] = Tone(p1, 12, false, 1.0) + Tone(p2, 12, false, 1.0);
+    w[i] = Tone(p1, 24, false, 1.0) + Tone(p2, 24, false, 1.0);
     p1 += kTwoPi * 110.0 / kSampleRate;
     p2 += kTwoPi * 116.5 / kSampleRate;
   }
