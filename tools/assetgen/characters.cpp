@@ -62,10 +62,10 @@ Pose Standing() {
 Pose Walking(double s) {
   Pose p = Standing();
   const double lift = 3.5 * (1.0 - std::fabs(s));
-  p.nearFoot = {39 + 12 * s, 101 - (s > 0 ? lift : 0)};
-  p.farFoot = {37 - 12 * s, 101 - (s <= 0 ? lift : 0)};
-  p.nearKnee = {(41 + p.nearFoot.x) / 2 + 2.5, 94 - (s > 0 ? lift : 0)};
-  p.farKnee = {(35 + p.farFoot.x) / 2 + 2.5, 94 - (s <= 0 ? lift : 0)};
+  p.nearFoot = {39 + 14 * s, 101 - (s > 0 ? lift : 0)};
+  p.farFoot = {37 - 14 * s, 101 - (s <= 0 ? lift : 0)};
+  p.nearKnee = {(41 + p.nearFoot.x) / 2 + 3, 93 - (s > 0 ? lift : 0)};
+  p.farKnee = {(35 + p.farFoot.x) / 2 + 3, 93 - (s <= 0 ? lift : 0)};
   p.nearElbow = {42 - 6 * s, 75};
   p.nearHand = {43 - 12 * s, 83 - 2 * std::fabs(s)};
   p.farElbow = {34 + 6 * s, 75};
@@ -226,7 +226,7 @@ void DrawShoe(Figure& f, Point foot, double tilt, const Look& look) {
 }
 
 void DrawLeg(Figure& f, const Pose& p, double hipOffset, Point knee, Point foot, const Look& look) {
-  const Point hip{p.hip.x + hipOffset, p.hip.y + 6};
+  const Point hip{p.hip.x + hipOffset, p.hip.y + 5};
   f.Limb(hip, knee, 3.6, look.skin);
   f.Limb(knee, foot, 3.3, look.skin);
   DrawShoe(f, foot, p.footTilt, look);
@@ -239,7 +239,7 @@ void DrawArm(Figure& f, Point shoulder, Point elbow, Point hand, const Look& loo
 }
 
 void DrawTorso(Figure& f, const Pose& p, const Look& look) {
-  f.Limb({p.hip.x, p.hip.y + 1}, {p.hip.x, p.hip.y + 3}, 8.6, look.shorts);
+  f.Limb({p.hip.x - 0.5, p.hip.y + 1.5}, {p.hip.x + 0.5, p.hip.y + 1.5}, 7.6, look.shorts);
   f.Limb(p.shoulder, {p.hip.x, p.hip.y - 5}, 9.6, look.shirt);
   if (look.cap) {
     // a band across the chest
