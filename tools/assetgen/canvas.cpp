@@ -45,21 +45,11 @@ struct Sum {
 
 }  // namespace
 
-Image Canvas::Resolve() const {
-  Image out(width_, height_, kMagenta);
-  const int sw = width_ * kSub;
-  for (int y = 0; y < height_; ++y)
-    for (int x = 0; x < width_; ++x) {
-      Sum sum;
-      for (int j = 0; j < kSub; ++j)
-        for (int i = 0; i < kSub; ++i)
-          sum.Add(samples_[std::size_t(y * kSub + j) * std::size_t(sw) + std::size_t(x * kSub + i)]);
-      out.At(x, y) = sum.Mean();
-    }
-  return out;
-}
+Image Canvas::Resolve() const { return ResolvePixels(false); }
 
-Image Canvas::ResolveKeyed() const {
+Image Canvas::ResolveKeyed() const { return ResolvePixels(true); }
+
+Image Canvas::ResolvePixels(bool keyed) const {
   Image out(width_, height_, kMagenta);
   const int sw = width_ * kSub;
   for (int y = 0; y < height_; ++y)
@@ -68,9 +58,9 @@ Image Canvas::ResolveKeyed() const {
       for (int j = 0; j < kSub; ++j)
         for (int i = 0; i < kSub; ++i) {
           const std::size_t k = std::size_t(y * kSub + j) * std::size_t(sw) + std::size_t(x * kSub + i);
-          if (covered_[k]) sum.Add(samples_[k]);
+          if (!keyed || covered_[k]) sum.Add(samples_[k]);
         }
-      if (2 * sum.n >= kSub * kSub) out.At(x, y) = sum.Mean();
+      if (!keyed || 2 * sum.n >= kSub * kSub) out.At(x, y) = sum.Mean();
     }
   return out;
 }

@@ -31,6 +31,7 @@ class Canvas {
   Image ResolveKeyed() const;
 
  private:
+  Image ResolvePixels(bool keyed) const;
   int width_, height_;
   std::vector<Rgb> samples_;
   std::vector<unsigned char> covered_;

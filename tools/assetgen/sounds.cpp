@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <initializer_list>
 
 namespace {
 
@@ -67,6 +68,16 @@ void Note(Wave& w, double freq, double seconds, double decay, int harmonics) {
   w.insert(w.end(), n.begin(), n.end());
 }
 
+struct NoteSpec {
+  double freq, seconds, decay;
+};
+
+Samples Melody(std::initializer_list<NoteSpec> notes) {
+  Wave w;
+  for (const NoteSpec& n : notes) Note(w, n.freq, n.seconds, n.decay, 4);
+  return Normalise(w);
+}
+
 }  // namespace
 
 Samples MakeBlip() {
@@ -83,10 +94,7 @@ Samples MakeBlip() {
 }
 
 Samples MakeFallingTwoNote() {
-  Wave w;
-  Note(w, 659.26, 0.16, 4.0, 4);  // E5
-  Note(w, 440.0, 0.34, 5.0, 4);   // A4
-  return Normalise(w);
+  return Melody({{659.26, 0.16, 4.0}, {440.0, 0.34, 5.0}});  // E5, A4
 }
 
 Samples MakeWhistle() {
@@ -143,12 +151,7 @@ Samples MakeBuzzer() {
 }
 
 Samples MakeJingle() {
-  Wave w;
-  Note(w, 523.25, 0.11, 6.0, 4);  // C5
-  Note(w, 659.26, 0.11, 6.0, 4);  // E5
-  Note(w, 783.99, 0.11, 6.0, 4);  // G5
-  Note(w, 1046.5, 0.45, 3.5, 4);  // C6
-  return Normalise(w);
+  return Melody({{523.25, 0.11, 6.0}, {659.26, 0.11, 6.0}, {783.99, 0.11, 6.0}, {1046.5, 0.45, 3.5}});  // C E G C
 }
 
 bool WriteWav(const std::string& path, const Samples& samples) {
