@@ -31,8 +31,8 @@ Image BallFrame(int frame) {
     double f = 1.12 - 0.34 * light * light;
     if (d > 0.86) f -= (d - 0.86) * 1.2;
     col = Shade(col, f);
-    const double spec = 1.0 - light * 3.2;
-    if (spec > 0.0) col = Mix(col, Rgb{255, 255, 255}, spec * 0.85);
+    const double highlight = 1.0 - light * 3.2;
+    if (highlight > 0.0) col = Mix(col, Rgb{255, 255, 255}, highlight * 0.85);
     return col;
   });
   return c.ResolveKeyed();
