@@ -1,0 +1,218 @@
+// The committed artwork and sounds are exactly what the generator makes today,
+// and they keep the shapes, keys and levels the game relies on.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "asset_readers.h"
+
+namespace {
+
+const std::string kDataDir = PARVONA_DATA_DIR;
+
+class GeneratedAssets : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    char pattern[] = "/tmp/parvona-assets-XXXXXX";
+    const char* dir = mkdtemp(pattern);
+    ASSERT_NE(dir, nullptr);
+    outDir_ = dir;
+    const std::string command = std::string("'") + PARVONA_ASSETGEN + "' '" + outDir_ + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  }
+  static void TearDownTestSuite() {
+    if (!outDir_.empty()) std::system(("rm -rf '" + outDir_ + "'").c_str());
+  }
+  static std::string outDir_;
+};
+std::string GeneratedAssets::outDir_;
+
+const char* const kFiles[] = {"fondoA.bmp",   "fondoB.bmp", "pelota.bmp",    "personaje_1.bmp",
+                              "personaje_2.bmp", "fuente.bmp", "andar.wav",     "fallo.wav",
+                              "fintiempo.wav", "cabezazo.wav", "fallo2.wav", "comienzo.wav"};
+
+TEST_F(GeneratedAssets, CommittedFilesAreWhatTheGeneratorMakes) {
+  for (const char* name : kFiles) {
+    const auto made = ReadFileBytes(outDir_ + "/" + name);
+    const auto committed = ReadFileBytes(kDataDir + "/" + name);
+    EXPECT_FALSE(made.empty()) << name;
+    EXPECT_TRUE(made == committed) << name << " differs from data/: run scripts/make-assets";
+  }
+}
+
+Picture Data(const char* name) { return ReadBmp(kDataDir + "/" + name); }
+
+// An edge pixel mixed with the key would show as a pink or purple fringe.
+bool NearMagenta(Pixel p) { return p.r - p.g > 90 && p.b - p.g > 90; }
+
+struct StripCase {
+  const char* name;
+  int frames, frameWidth, frameHeight;
+};
+
+TEST(AssetStrips, FramesHaveTheirSizeAndCleanEdgesAgainstTheKey) {
+  const StripCase cases[] = {{"pelota.bmp", 24, 50, 50},
+                             {"personaje_1.bmp", 10, 86, 107},
+                             {"personaje_2.bmp", 10, 86, 107},
+                             {"fuente.bmp", 10, 35, 48}};
+  for (const StripCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Picture p = Data(c.name);
+    ASSERT_EQ(p.bitsPerPixel, 24);
+    ASSERT_EQ(p.width, c.frames * c.frameWidth);
+    ASSERT_EQ(p.height, c.frameHeight);
+    for (int f = 0; f < c.frames; ++f) {
+      int drawn = 0, fringe = 0;
+      for (int y = 0; y < p.height; ++y)
+        for (int x = f * c.frameWidth; x < (f + 1) * c.frameWidth; ++x) {
+          const Pixel q = p.At(x, y);
+          if (q.IsKey()) continue;
+          ++drawn;
+          if (NearMagenta(q)) ++fringe;
+        }
+      EXPECT_GT(drawn, c.frameWidth * c.frameHeight / 8) << "frame " << f;
+      EXPECT_EQ(fringe, 0) << "frame " << f;
+    }
+  }
+}
+
+bool SameFrame(const Picture& p, int w, int a, int b) {
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < w; ++x) {
+      if (!(p.At(a * w + x, y) == p.At(b * w + x, y))) return false;
+    }
+  return true;
+}
+
+TEST(AssetStrips, BallIsADiscOfRadius25ThatTurnsInEveryFrame) {
+  const Picture p = Data("pelota.bmp");
+  ASSERT_EQ(p.width, 1200);
+  for (int f = 0; f < 24; ++f) {
+    int outsideDrawn = 0, insideKeyed = 0;
+    for (int y = 0; y < 50; ++y)
+      for (int x = 0; x < 50; ++x) {
+        const double dx = x + 0.5 - 25.0, dy = y + 0.5 - 25.0, d = std::sqrt(dx * dx + dy * dy);
+        const bool key = p.At(f * 50 + x, y).IsKey();
+        outsideDrawn += d > 25.0 && !key;
+        insideKeyed += d < 23.0 && key;
+      }
+    EXPECT_EQ(outsideDrawn, 0) << "frame " << f;
+    EXPECT_EQ(insideKeyed, 0) << "frame " << f;
+    EXPECT_FALSE(SameFrame(p, 50, f, (f + 1) % 24)) << "frames " << f << " and " << (f + 1) % 24;
+  }
+}
+
+// Extent of the drawn pixels of one row of a frame: {first, last}, or {-1, -1}.
+std::pair<int, int> RowSpan(const Picture& p, int frameWidth, int frame, int y) {
+  int first = -1, last = -1;
+  for (int x = 0; x < frameWidth; ++x)
+    if (!p.At(frame * frameWidth + x, y).IsKey()) {
+      if (first < 0) first = x;
+      last = x;
+    }
+  return {first, last};
+}
+
+TEST(AssetStrips, CharactersStandOnTheirRowAndFaceTheNetWithTheHeadWhereContactIsFelt) {
+  for (const int player : {1, 2}) {
+    SCOPED_TRACE(player);
+    const Picture p = Data(player == 1 ? "personaje_1.bmp" : "personaje_2.bmp");
+    ASSERT_EQ(p.width, 860);
+    for (int f = 0; f < 10; ++f) {
+      SCOPED_TRACE(f);
+      // the head: solid across its middle around frame (37, 37)
+      const auto head = RowSpan(p, 86, f, 37);
+      EXPECT_LE(head.first, 37 - 18);
+      EXPECT_GE(head.second, 37 + 18);
+      for (int x = 37 - 15; x <= 37 + 15; ++x) EXPECT_FALSE(p.At(f * 86 + x, 37).IsKey()) << x;
+      // feet on the ground row in every frame but the one in the air
+      const bool onGround = RowSpan(p, 86, f, 106).first >= 0;
+      EXPECT_EQ(onGround, f != 6) << "only frame 6, the jump, leaves the ground";
+    }
+    // the nose sticks out of the head toward the net: right for player 1, left for player 2
+    const auto face = RowSpan(p, 86, 5, 40);
+    if (player == 1) {
+      EXPECT_GE(face.second, 37 + 24);
+      EXPECT_GE(face.first, 37 - 24);
+    } else {
+      EXPECT_LE(face.first, 37 - 24);
+      EXPECT_LE(face.second, 37 + 24);
+    }
+    // walking frames move the legs and arms
+    for (int f = 0; f < 5; ++f) EXPECT_FALSE(SameFrame(p, 86, f, (f + 1) % 5)) << f;
+  }
+}
+
+TEST(AssetStrips, DigitsFitThirtyFivePixelsAndAreAllDifferent) {
+  const Picture p = Data("fuente.bmp");
+  const int fw = p.width / 10;
+  ASSERT_LE(fw, 35);
+  for (int d = 0; d < 10; ++d)
+    for (int e = d + 1; e < 10; ++e) EXPECT_FALSE(SameFrame(p, fw, d, e)) << d << " " << e;
+}
+
+TEST(AssetCourts, NetGroundAndCalmScoreCorners) {
+  for (const char* name : {"fondoA.bmp", "fondoB.bmp"}) {
+    SCOPED_TRACE(name);
+    const Picture p = Data(name);
+    ASSERT_EQ(p.width, 640);
+    ASSERT_EQ(p.height, 480);
+    ASSERT_EQ(p.bitsPerPixel, 24);
+    // behind each score the picture barely varies, so the digits read
+    for (const int x0 : {20, 550}) {
+      int lo = 255, hi = 0;
+      for (int y = 10; y <= 60; ++y)
+        for (int x = x0; x <= x0 + 70; ++x) {
+          const Pixel q = p.At(x, y);
+          const int luma = (2 * q.r + 5 * q.g + q.b) / 8;
+          lo = std::min(lo, luma);
+          hi = std::max(hi, luma);
+        }
+      EXPECT_LE(hi - lo, 32) << "score corner at x " << x0;
+    }
+    // the net's top is a light tape across x 315..325 starting at y 240
+    for (int x = 316; x <= 323; ++x) {
+      const Pixel top = p.At(x, 243), above = p.At(x, 236);
+      EXPECT_GT(std::min({top.r, top.g, top.b}), 200) << x;
+      EXPECT_LT(std::min({above.r, above.g, above.b}), 200) << x;
+    }
+    // a light ground line where the players stand
+    const Pixel ground = p.At(100, 431);
+    EXPECT_GT(std::min({ground.r, ground.g, ground.b}), 230);
+  }
+  EXPECT_FALSE(Data("fondoA.bmp").pixels == Data("fondoB.bmp").pixels);
+}
+
+struct SoundCase {
+  const char* name;
+  double maxSeconds;
+};
+
+TEST(AssetSounds, FormatLengthLevelAndQuietEnds) {
+  const SoundCase cases[] = {{"andar.wav", 1.5},  {"fallo.wav", 1.5},    {"fintiempo.wav", 1.5},
+                             {"cabezazo.wav", 0.2}, {"fallo2.wav", 1.5}, {"comienzo.wav", 1.5}};
+  for (const SoundCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Sound s = ReadWav(kDataDir + "/" + c.name);
+    EXPECT_EQ(s.format, 1u);
+    EXPECT_EQ(s.channels, 1u);
+    EXPECT_EQ(s.rate, 22050u);
+    EXPECT_EQ(s.bits, 16u);
+    ASSERT_GT(s.samples.size(), 22050u / 50);
+    EXPECT_LT(double(s.samples.size()) / 22050.0, c.maxSeconds);
+    int peak = 0;
+    for (const std::int16_t v : s.samples) peak = std::max(peak, std::abs(int(v)));
+    const double dbfs = 20.0 * std::log10(peak / 32768.0);
+    EXPECT_GE(dbfs, -4.0);
+    EXPECT_LE(dbfs, -2.0);
+    // fades at both ends: no click when the effect starts or is cut
+    EXPECT_LT(std::abs(int(s.samples.front())), 330);
+    EXPECT_LT(std::abs(int(s.samples.back())), 330);
+  }
+}
+
+}  // namespace
