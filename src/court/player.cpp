@@ -39,7 +39,77 @@ int CreatePlayer(Player** slot, int number) {
   return 0;
 }
 
-void UpdatePlayer(Player*, const InputFrame&) {}  // TODO(court)
+namespace {
+
+constexpr int HalfWidth = 43;
+constexpr int Ground = 430;
+
+void Enter(Player* player, int32_t state) {
+  player->state = state;
+  player->animIndex = 0;
+  player->animDelay = 5;
+  if (state == Jump) player->jumpCounter = -20;
+}
+
+bool CanStepLeft(const Player* player) { return player->x - HalfWidth > player->minX; }
+bool CanStepRight(const Player* player) { return player->x + HalfWidth < player->maxX; }
+
+}  // namespace
+
+void UpdatePlayer(Player* player, const InputFrame& input) {
+  const bool left = input.slot[player->leftSlot] != 0;
+  const bool right = input.slot[player->rightSlot] != 0;
+  const bool jump = input.slot[player->jumpSlot] != 0;
+
+  if (player->animDelay > 0) {
+    player->animDelay -= 1;
+  } else {
+    player->animDelay = 5;
+    const bool atEnd = AnimationTable[player->state][player->animIndex + 1] == -1;
+    player->animIndex = atEnd ? 0 : player->animIndex + 1;
+  }
+
+  // Chosen before the state machine, so a new state shows from the next tick.
+  player->frame = player->hitPose != 0 ? player->hitPose + 6 : AnimationTable[player->state][player->animIndex];
+
+  if (player->hitTimer > 0) {
+    player->hitTimer -= 1;
+    if (player->hitTimer == 0) player->hitPose = 0;
+  }
+
+  switch (player->state) {
+    case Idle:
+      // Later keys win: right over left, jump over both.
+      if (left) Enter(player, WalkLeft);
+      if (right) Enter(player, WalkRight);
+      if (jump) Enter(player, Jump);
+      break;
+    case WalkRight:
+      // The step comes first, so the tick that releases the key still moves.
+      if (CanStepRight(player)) player->x += 2;
+      if (!right) Enter(player, Idle);
+      if (jump) Enter(player, Jump);
+      break;
+    case WalkLeft:
+      if (CanStepLeft(player)) player->x -= 2;
+      if (!left) Enter(player, Idle);
+      if (jump) Enter(player, Jump);
+      break;
+    case Jump:
+      // Arithmetic shift: the arc rounds toward minus infinity on the way up.
+      player->y += player->jumpCounter >> 2;
+      player->jumpCounter += 1;
+      if (left && CanStepLeft(player)) player->x -= 2;
+      if (right && CanStepRight(player)) player->x += 2;
+      if (player->y > Ground) {
+        player->y = Ground;
+        Enter(player, Idle);
+      }
+      break;
+    default:
+      break;
+  }
+}
 
 void FreePlayer(Player* player) {
   if (!player) return;

@@ -1,0 +1,226 @@
+// The ball: serve swing, the rally's timeline, flight bounds and landings.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "app/scoreboard.h"
+#include "court/ball.h"
+#include "court/player.h"
+#include "court_env.h"
+
+namespace {
+
+// A match's ball and players, made by the game's own create operations,
+// with both players parked where no head can reach the ball.
+class BallTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(CreateBall(&ball), 0);
+    ASSERT_EQ(CreatePlayer(&p1, 1), 0);
+    ASSERT_EQ(CreatePlayer(&p2, 2), 0);
+    p1->y = p2->y = 4000;
+    touchCounter = 0;
+  }
+  void TearDown() override {
+    FreeBall(ball);
+    FreePlayer(p1);
+    FreePlayer(p2);
+  }
+  void Tick() { UpdateBall(ball, p1, p2, &board); }
+  // An InPlay ball that keeps its height for one step: the gravity step
+  // turns 0.04 into a vy of about -1e-9, far below a pixel's float spacing.
+  void Place(float x, float y, float vx) {
+    ball->state = InPlay;
+    ball->x = x;
+    ball->y = y;
+    ball->vx = vx;
+    ball->vy = 0.04f;
+  }
+
+  Ball* ball = nullptr;
+  Player* p1 = nullptr;
+  Player* p2 = nullptr;
+  Scoreboard board{};
+};
+
+const float kStillVy = static_cast<float>(static_cast<double>(0.04f) - 0.04);
+
+TEST_F(BallTest, ServeSwingsInFadesInThenWaits) {
+  EXPECT_EQ(SurfaceAlpha(ball->sprite), -1);  // nothing set before the first tick
+  EXPECT_EQ(ball->x, 500.0f);
+  Tick();
+  EXPECT_EQ(ball->angle, 1.67075f);
+  EXPECT_NEAR(ball->x, 137.227, 0.001);
+  EXPECT_EQ(ball->y, 280.0f);
+  EXPECT_EQ(SurfaceAlpha(ball->sprite), 1);
+  for (int t = 2; t <= 128; ++t) Tick();
+  EXPECT_EQ(ball->state, ServeIn);
+  EXPECT_EQ(SurfaceAlpha(ball->sprite), 255);
+  EXPECT_NEAR(ball->x, 149.769, 0.001);
+  EXPECT_NE(ball->x, 150.0f);
+  Tick();
+  EXPECT_EQ(ball->state, ServeWait);
+  EXPECT_EQ(SurfaceAlpha(ball->sprite), 255);
+}
+
+TEST_F(BallTest, LandingThenFadeServeSetUpSwingAndFirstContact) {
+  SoundLog sounds;
+  Place(400.0f, 405.5f, 1.0f);  // lands on player 2's side: player 1 scores
+  Tick();
+  EXPECT_EQ(board.points1, 1);
+  EXPECT_EQ(sounds.ids, std::vector<int>{PointScored});
+  const float angle = ball->angle;
+  for (int t = 1; t <= 128; ++t) {
+    Tick();
+    ASSERT_EQ(ball->state, Dead) << t;
+    ASSERT_EQ(SurfaceAlpha(ball->sprite), 256 - 2 * t) << t;
+  }
+  ball->x = 320.0f;  // exactly on the axis: the next serve is player 2's
+  ball->vx = 0.0f;
+  Tick();  // L+129: serve set-up
+  EXPECT_EQ(ball->state, ServeIn);
+  EXPECT_EQ(ball->serveX, 470);
+  EXPECT_EQ(ball->serveY, 280);
+  EXPECT_EQ(ball->speed, 3.0f);
+  EXPECT_EQ(ball->spin, 0.0f);
+  EXPECT_EQ(ball->angle, angle);
+  EXPECT_EQ(SurfaceAlpha(ball->sprite), 0);
+  for (int t = 130; t <= 257; ++t) {
+    Tick();
+    ASSERT_EQ(ball->state, ServeIn) << t;
+  }
+  // A head just under the resting ball: the switch tick must not test it.
+  p2->x = static_cast<int>(ball->x) + 6;
+  p2->y = 370;
+  Tick();  // L+258
+  EXPECT_EQ(ball->state, ServeWait);
+  EXPECT_EQ(touchCounter, 0);
+  Tick();  // L+259: the first contact
+  EXPECT_EQ(ball->state, InPlay);
+  EXPECT_EQ(touchCounter, 1);
+  EXPECT_EQ(p2->hitTimer, 20);
+}
+
+TEST_F(BallTest, ServeSetUpPicksTheSideThatWonThePoint) {
+  for (float x : {320.5f, 319.5f}) {
+    ball->state = Dead;
+    ball->timer = 0;
+    ball->x = x;
+    ball->y = 100.0f;
+    ball->vx = 0.0f;
+    Tick();
+    EXPECT_EQ(ball->serveX, x > 320.0f ? 150 : 470) << x;
+  }
+}
+
+struct FlightCase {
+  const char* what;
+  float x, y, vx;
+  float wantX, wantY, wantVx;
+  bool landed;
+};
+
+TEST_F(BallTest, FlightBoundsAreStrict) {
+  const FlightCase cases[] = {
+      {"left wall touched", 26.0f, 100.0f, -1.0f, 25.0f, 100.0f, -1.0f, false},
+      {"left wall passed", 26.0f, 100.0f, -1.5f, 25.0f, 100.0f, 1.5f, false},
+      {"right wall touched", 614.0f, 100.0f, 1.0f, 615.0f, 100.0f, 1.0f, false},
+      {"right wall passed", 614.0f, 100.0f, 1.5f, 615.0f, 100.0f, -1.5f, false},
+      {"ceiling touched", 100.0f, 25.0f, 0.0f, 100.0f, 25.0f, 0.0f, false},
+      {"ceiling passed", 100.0f, 24.5f, 0.0f, 100.0f, 25.0f, 0.0f, false},
+      {"floor touched", 100.0f, 405.0f, 0.0f, 100.0f, 405.0f, 0.0f, false},
+      {"floor passed", 100.0f, 405.5f, 2.0f, 102.0f, 405.0f, 1.0f, true},
+      {"left of net band", 290.0f, 300.0f, 0.0f, 290.0f, 300.0f, 0.0f, false},
+      {"net side from the left", 290.0f, 300.0f, 0.01f, 290.0f, 300.0f, -0.01f, false},
+      {"right of net band", 350.0f, 300.0f, 0.0f, 350.0f, 300.0f, 0.0f, false},
+      {"net side from the right", 350.0f, 300.0f, -0.01f, 350.0f, 300.0f, 0.01f, false},
+      {"net side at the axis", 319.0f, 300.0f, 1.0f, 290.0f, 300.0f, -1.0f, false},
+      {"net side at its top", 300.0f, 240.0f, 0.0f, 290.0f, 240.0f, -0.0f, false},
+      {"above the net", 300.0f, 215.0f, 0.0f, 300.0f, 215.0f, 0.0f, false},
+  };
+  for (const FlightCase& c : cases) {
+    Place(c.x, c.y, c.vx);
+    const bool landed = MoveBall(ball);
+    EXPECT_EQ(ball->x, c.wantX) << c.what;
+    EXPECT_EQ(ball->y, c.wantY) << c.what;
+    EXPECT_EQ(ball->vx, c.wantVx) << c.what;
+    EXPECT_EQ(std::signbit(ball->vx), std::signbit(c.wantVx)) << c.what;
+    EXPECT_EQ(landed, c.landed) << c.what;
+  }
+}
+
+TEST_F(BallTest, VerticalBouncesFlipOrScaleVy) {
+  Place(100.0f, 24.5f, 0.0f);
+  MoveBall(ball);
+  EXPECT_EQ(ball->vy, -kStillVy);  // ceiling: sign flipped, speed kept
+
+  Place(100.0f, 405.5f, 0.0f);
+  MoveBall(ball);
+  EXPECT_EQ(ball->vy, kStillVy * -0.5f);  // floor halves
+
+  // The net's top sends the ball back 1.2 times as fast, each time.
+  Place(300.0f, 237.0f, 0.0f);
+  ball->vy = -2.0f;
+  MoveBall(ball);
+  const float once = static_cast<float>(static_cast<double>(-2.0f) - 0.04);
+  EXPECT_EQ(ball->y, 215.0f);
+  EXPECT_EQ(ball->vy, static_cast<float>(static_cast<double>(once) * -1.2));
+  EXPECT_NEAR(ball->vy, 2.448, 1e-5);
+}
+
+TEST_F(BallTest, TouchCounterClearsOnlyOnTheExactAxis) {
+  struct Case {
+    float x, vx;
+    int32_t want;
+  } cases[] = {{319.0f, 1.0f, 0}, {319.5f, 1.0f, 7}, {321.0f, -1.0f, 0}};
+  for (const Case& c : cases) {
+    touchCounter = 7;
+    Place(c.x, 100.0f, c.vx);
+    MoveBall(ball);
+    EXPECT_EQ(touchCounter, c.want) << c.x;
+  }
+}
+
+TEST_F(BallTest, LandingScoresForTheFarSideAndSilencesTheWinningPoint) {
+  struct Case {
+    float x;
+    int32_t points1, points2;
+    int32_t want1, want2;
+    bool sound;
+  } cases[] = {
+      {319.5f, 0, 0, 0, 1, true},   {320.5f, 0, 0, 1, 0, true},   {319.5f, 5, 12, 5, 13, true},
+      {319.5f, 14, 13, 14, 14, true}, {319.5f, 3, 14, 3, 15, false}, {400.0f, 14, 3, 15, 3, false},
+  };
+  for (const Case& c : cases) {
+    SoundLog sounds;
+    board.points1 = c.points1;
+    board.points2 = c.points2;
+    Place(c.x, 405.5f, 0.0f);
+    Tick();
+    EXPECT_EQ(board.points1, c.want1) << c.x;
+    EXPECT_EQ(board.points2, c.want2) << c.x;
+    EXPECT_EQ(ball->state, Dead);
+    EXPECT_EQ(ball->timer, 128);
+    EXPECT_EQ(sounds.ids.size(), c.sound ? 1u : 0u) << c.points1 << ":" << c.points2;
+  }
+}
+
+TEST_F(BallTest, DeadAndServeInNeverHeadTheBall) {
+  SoundLog sounds;
+  p1->y = 360;  // head centre (150, 290)
+  p1->x = 156;
+  for (int32_t state : {Dead, ServeIn}) {
+    ball->state = state;
+    ball->timer = 5;
+    ball->x = 150.0f;
+    ball->y = 290.0f;
+    ball->vx = 0.0f;
+    ball->vy = 0.0f;
+    Tick();
+    EXPECT_EQ(ball->state, state);
+  }
+  EXPECT_TRUE(sounds.ids.empty());
+  EXPECT_EQ(touchCounter, 0);
+}
+
+}  // namespace

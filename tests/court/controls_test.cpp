@@ -1,0 +1,67 @@
+// The controls: the CPU opponent's rule and which buttons each mode reads.
+#include <gtest/gtest.h>
+
+#include "app/buttons.h"
+#include "app/context.h"
+#include "app/controls.h"
+#include "app/match.h"
+#include "court/ball.h"
+#include "court/player.h"
+
+namespace {
+
+TEST(CpuOpponent, FollowsTheRuleCaseByCase) {
+  struct Case {
+    float bx, by;
+    int px;
+    uint8_t left, right, jump;
+  } cases[] = {
+      {319.9f, 280.0f, 469, 0, 1, 0}, {319.9f, 280.0f, 470, 0, 0, 0}, {319.9f, 280.0f, 490, 0, 0, 0},
+      {319.9f, 280.0f, 491, 1, 0, 0}, {320.0f, 280.0f, 480, 1, 0, 1},
+      {400.0f, 100.0f, 410, 0, 1, 0}, {400.0f, 100.0f, 411, 0, 0, 0}, {400.0f, 100.0f, 424, 0, 0, 0},
+      {400.0f, 100.0f, 425, 0, 1, 0}, {400.0f, 100.0f, 426, 1, 0, 0}, {400.0f, 260.0f, 411, 0, 0, 0},
+      {400.0f, 260.5f, 411, 0, 0, 1}, {400.0f, 299.9f, 411, 0, 0, 1}, {400.0f, 300.0f, 411, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    InputFrame input{};
+    input.slot[3] = input.slot[4] = input.slot[5] = 9;  // every slot must be written
+    CpuOpponent(c.bx, c.by, c.px, input);
+    EXPECT_EQ(input.slot[3], c.left) << c.bx << " " << c.by << " " << c.px;
+    EXPECT_EQ(input.slot[4], c.right) << c.bx << " " << c.by << " " << c.px;
+    EXPECT_EQ(input.slot[5], c.jump) << c.bx << " " << c.by << " " << c.px;
+  }
+}
+
+TEST(ReadControls, EachModeReadsItsOwnButtons) {
+  Ball ball{};
+  ball.x = 100.0f;  // far side: the CPU heads home and does not jump
+  ball.y = 280.0f;
+  Player p2{};
+  p2.x = 480;
+  GameContext ctx;
+  ctx.ball = &ball;
+  ctx.player2 = &p2;
+  struct Case {
+    GameMode mode;
+    int held;
+    int slot;  // the one slot set, or -1
+  } cases[] = {
+      {VsCpu, 2, 0},      {VsCpu, 6, 1},      {VsCpu, 15, 2},     {VsCpu, 10, -1},    {VsCpu, 11, -1},
+      {VsCpu, 12, -1},    {VsCpu, 13, -1},    {TwoPlayer, 15, -1}, {TwoPlayer, 2, 0}, {TwoPlayer, 6, 1},
+      {TwoPlayer, 10, 2}, {TwoPlayer, 12, 3}, {TwoPlayer, 13, 4}, {TwoPlayer, 11, 5},
+  };
+  const GameMode saved = currentMode;
+  for (const Case& c : cases) {
+    uint8_t held[ButtonCount] = {};
+    held[c.held] = 1;
+    UseScriptedButtons(held);
+    currentMode = c.mode;
+    InputFrame input{};
+    ReadControls(ctx, input);
+    for (int s = 0; s < 6; ++s) EXPECT_EQ(input.slot[s], s == c.slot ? 1 : 0) << c.mode << " " << c.held << " " << s;
+  }
+  UseScriptedButtons(nullptr);
+  currentMode = saved;
+}
+
+}  // namespace
