@@ -1,0 +1,299 @@
+// The game's work measured against floors of the same work, in the same run.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "alloc_count.h"
+#include "app/buttons.h"
+#include "app/context.h"
+#include "app/events.h"
+#include "app/match.h"
+#include "app/scoreboard.h"
+#include "court/ball.h"
+#include "court/player.h"
+#include "present/bitmap.h"
+#include "present/draw.h"
+#include "present/sound.h"
+
+namespace {
+
+GameContext ctx;
+uint8_t held[ButtonCount] = {};
+
+const char* const bitmapFiles[] = {"data/fondoA.bmp",       "data/fondoB.bmp",       "data/pelota.bmp",
+                                   "data/personaje_1.bmp", "data/personaje_2.bmp", "data/fuente.bmp"};
+const char* const soundFiles[] = {"data/andar.wav",    "data/fallo.wav",   "data/fintiempo.wav",
+                                  "data/cabezazo.wav", "data/fallo2.wav", "data/comienzo.wav"};
+const char* const matchFiles[] = {"data/pelota.bmp", "data/personaje_1.bmp", "data/personaje_2.bmp",
+                                  "data/fuente.bmp"};
+
+// Player 1 chases the ball on its side and jumps at it, so rallies go on.
+void SteerPlayer1() {
+  const Ball& b = *ctx.ball;
+  const int px = ctx.player1->x;
+  held[Button::P1Left] = held[Button::P1Right] = held[Button::P1JumpVsCpu] = 0;
+  if (b.x < 320.0f) {
+    if (px > b.x - 10.0f)
+      held[Button::P1Left] = 1;
+    else if (px < b.x - 25.0f)
+      held[Button::P1Right] = 1;
+    held[Button::P1JumpVsCpu] = b.y > 260.0f && b.y < 300.0f;
+  }
+}
+
+void Tick() {
+  SteerPlayer1();
+  RunTick(ctx);
+}
+
+// Keeps the benchmark in a running rally: a finished match is replaced off the clock.
+void KeepMatchGoing(benchmark::State& state) {
+  if (!MatchIsOver(ctx)) return;
+  state.PauseTiming();
+  EndMatchIfOver(ctx);
+  state.ResumeTiming();
+}
+
+void WarmUpToRally() {
+  for (int i = 0; i < 2000 && ctx.ball->state != InPlay; ++i) Tick();
+}
+
+void BM_RunTick(benchmark::State& state) {
+  WarmUpToRally();
+  for (auto _ : state) {
+    Tick();
+    KeepMatchGoing(state);
+  }
+}
+
+// Floor of a tick: the ball's flight step alone, on a copy of a ball in flight.
+void Floor_MoveBall(benchmark::State& state) {
+  Ball ball = *ctx.ball;
+  ball.state = InPlay;
+  ball.x = 200.0f;
+  ball.y = 100.0f;
+  ball.vx = 3.0f;
+  ball.vy = 2.0f;
+  for (auto _ : state) {
+    if (MoveBall(&ball)) ball.vy = 4.0f;
+    benchmark::DoNotOptimize(ball);
+  }
+}
+
+constexpr int StallTicks = 360000;  // one hour of 10 ms ticks
+
+void BM_CatchUpOneHour(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    NewMatch(ctx);
+    state.ResumeTiming();
+    for (int i = 0; i < StallTicks; ++i) Tick();
+    DrawFrame(ctx);
+    EndMatchIfOver(ctx);
+  }
+}
+
+void BM_DrawFrame(benchmark::State& state) {
+  WarmUpToRally();
+  for (auto _ : state) DrawFrame(ctx);
+}
+
+void Floor_BackgroundBlit(benchmark::State& state) {
+  for (auto _ : state) SDL_BlitSurface(ctx.background, nullptr, ctx.screen, nullptr);
+}
+
+void Floor_Memcpy(benchmark::State& state) {
+  std::vector<char> from(640 * 480 * 2, 1), to(640 * 480 * 2);
+  for (auto _ : state) {
+    std::memcpy(to.data(), from.data(), to.size());
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
+  }
+}
+
+void BM_LoadAssets(benchmark::State& state) {
+  for (auto _ : state) {
+    for (const char* f : bitmapFiles) SDL_FreeSurface(LoadBitmap(f, 1));
+    SoundShutdown();
+    SoundStart();
+  }
+}
+
+// Floor of loading: reading the same files' bytes.
+void ReadFiles(const char* const* files, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    std::ifstream in(files[i], std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    benchmark::DoNotOptimize(bytes.data());
+  }
+}
+
+void Floor_ReadAssets(benchmark::State& state) {
+  for (auto _ : state) {
+    ReadFiles(bitmapFiles, 6);
+    ReadFiles(soundFiles, 6);
+  }
+}
+
+void BM_NewMatch(benchmark::State& state) {
+  for (auto _ : state) NewMatch(ctx);
+}
+
+void Floor_ReadMatchFiles(benchmark::State& state) {
+  for (auto _ : state) ReadFiles(matchFiles, 4);
+}
+
+// A steady pass as the main loop runs it, with an effect played, counting
+// every malloc, calloc and realloc of the process.
+void BM_AllocationsPerPass(benchmark::State& state) {
+  WarmUpToRally();
+  for (int i = 0; i < 100; ++i) {  // first blits may build SDL's blit maps
+    PollEvents();
+    Tick();
+    DrawFrame(ctx);
+  }
+  long passes = 0;
+  const long before = AllocationCount();
+  for (auto _ : state) {
+    PollEvents();
+    Tick();
+    DrawFrame(ctx);
+    PlaySound(HeaderHit);
+    ++passes;
+    KeepMatchGoing(state);
+  }
+  state.counters["allocs_per_pass"] = static_cast<double>(AllocationCount() - before) / static_cast<double>(passes);
+}
+
+// Peak resident memory of a child process, in KiB.
+long PeakRss(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int devnull = open("/dev/null", O_WRONLY);
+    dup2(devnull, 1);
+    dup2(devnull, 2);
+    for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  return usage.ru_maxrss;
+}
+
+void BM_PeakRssTrace(benchmark::State& state) {
+  long kib = 0;
+  for (auto _ : state) kib = PeakRss({PARVONA_TRACE_BINARY, "--ticks", "100000"}, {"SDL_VIDEODRIVER=dummy"});
+  state.counters["peak_rss_kib"] = static_cast<double>(kib);
+}
+
+void Floor_PeakRssBareSdl(benchmark::State& state) {
+  long kib = 0;
+  for (auto _ : state) kib = PeakRss({PARVONA_FLOOR_BINARY, "100"}, {"SDL_VIDEODRIVER=dummy"});
+  state.counters["peak_rss_kib"] = static_cast<double>(kib);
+}
+
+// Keeps every run's figure for the closing table.
+class SummaryReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Iteration) continue;
+      const std::string name = run.benchmark_name();
+      figures[name] = run.GetAdjustedRealTime();  // in the benchmark's time unit
+      for (const auto& c : run.counters) counters[name + ":" + c.first] = c.second.value;
+    }
+  }
+  std::map<std::string, double> figures;
+  std::map<std::string, double> counters;
+};
+
+void Row(const char* what, double value, const char* unit, double floor, const char* floorName,
+         const char* goal) {
+  const double ratio = floor > 0 ? value / floor : 0;
+  std::printf("| %-34s | %10.3f %-4s | %-24s %10.3f | %7.2fx | %-18s |\n", what, value, unit, floorName, floor,
+              ratio, goal);
+}
+
+void PrintSummary(const SummaryReporter& r) {
+  auto f = [&](const char* name) {
+    auto it = r.figures.find(name);
+    return it == r.figures.end() ? 0.0 : it->second;
+  };
+  auto c = [&](const char* name) {
+    auto it = r.counters.find(name);
+    return it == r.counters.end() ? 0.0 : it->second;
+  };
+  std::printf("\n| %-34s | %15s | %-35s | %8s | %-18s |\n", "figure", "value", "floor (same run)", "ratio", "goal");
+  std::printf("|%s|%s|%s|%s|%s|\n", std::string(36, '-').c_str(), std::string(17, '-').c_str(),
+              std::string(37, '-').c_str(), std::string(10, '-').c_str(), std::string(20, '-').c_str());
+  Row("RunTick in a rally", f("BM_RunTick"), "ns", f("Floor_MoveBall"), "ball flight step, ns", "");
+  const double stallMs = f("BM_CatchUpOneHour/iterations:3");
+  Row("catch-up pass after 1 h stall", stallMs, "ms", f("BM_RunTick") * StallTicks / 1e6,
+      "360000 x RunTick, ms", "< 100 ms");
+  Row("DrawFrame", f("BM_DrawFrame"), "us", f("Floor_BackgroundBlit"), "full-screen blit, us", "<= 1.3x");
+  Row("DrawFrame vs memory", f("BM_DrawFrame"), "us", f("Floor_Memcpy"), "614400-byte memcpy, us", "");
+  Row("load 6 bitmaps + 6 sounds", f("BM_LoadAssets"), "ms", f("Floor_ReadAssets"), "reading the files, ms", "");
+  Row("NewMatch (4 bitmaps)", f("BM_NewMatch"), "ms", f("Floor_ReadMatchFiles"), "reading the files, ms", "");
+  Row("heap allocations per pass", c("BM_AllocationsPerPass:allocs_per_pass"), "", 0, "none", "0");
+  Row("peak RSS, 100000 ticks headless", c("BM_PeakRssTrace/iterations:1:peak_rss_kib") / 1024, "MiB",
+      c("Floor_PeakRssBareSdl/iterations:1:peak_rss_kib") / 1024, "bare SDL window, MiB", "");
+}
+
+}  // namespace
+
+BENCHMARK(BM_RunTick)->Unit(benchmark::kNanosecond);
+BENCHMARK(Floor_MoveBall)->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_CatchUpOneHour)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DrawFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Floor_BackgroundBlit)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Floor_Memcpy)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoadAssets)->Unit(benchmark::kMillisecond);
+BENCHMARK(Floor_ReadAssets)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NewMatch)->Unit(benchmark::kMillisecond);
+BENCHMARK(Floor_ReadMatchFiles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AllocationsPerPass)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PeakRssTrace)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(Floor_PeakRssBareSdl)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+int main(int argc, char** argv) {
+  if (chdir(PARVONA_SOURCE_DIR) != 0) return 1;
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
+  ctx.screen = SDL_SetVideoMode(640, 480, 16, SDL_HWSURFACE | SDL_DOUBLEBUF);
+  backgroundA = LoadBitmap("data/fondoA.bmp", 0);
+  backgroundB = LoadBitmap("data/fondoB.bmp", 0);
+  ctx.background = backgroundA;
+  if (!ctx.screen || !ctx.background || NewMatch(ctx) != 0) {
+    std::fprintf(stderr, "parvona-bench: could not start the game headless (is data/ complete?)\n");
+    return 1;
+  }
+  SoundStart();
+  UseScriptedButtons(held);
+
+  benchmark::Initialize(&argc, argv);
+  SummaryReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  PrintSummary(reporter);
+  benchmark::Shutdown();
+  return 0;
+}
