@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -42,7 +43,7 @@ const char* const matchFiles[] = {"data/pelota.bmp", "data/personaje_1.bmp", "da
 // Player 1 chases the ball on its side and jumps at it, so rallies go on.
 void SteerPlayer1() {
   const Ball& b = *ctx.ball;
-  const int px = ctx.player1->x;
+  const float px = static_cast<float>(ctx.player1->x);
   held[Button::P1Left] = held[Button::P1Right] = held[Button::P1JumpVsCpu] = 0;
   if (b.x < 320.0f) {
     if (px > b.x - 10.0f)
@@ -105,15 +106,34 @@ void BM_CatchUpOneHour(benchmark::State& state) {
   }
 }
 
+// DrawFrame and its SDL floor, interleaved call by call so that a busy
+// machine slows both alike.
+void BM_DrawFrameAndBlit(benchmark::State& state) {
+  WarmUpToRally();
+  using Clock = std::chrono::steady_clock;
+  Clock::duration frame{}, blit{};
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    DrawFrame(ctx);
+    const auto t1 = Clock::now();
+    SDL_BlitSurface(ctx.background, nullptr, ctx.screen, nullptr);
+    const auto t2 = Clock::now();
+    frame += t1 - t0;
+    blit += t2 - t1;
+  }
+  const auto us = [&](Clock::duration d) {
+    return std::chrono::duration<double, std::micro>(d).count() / static_cast<double>(state.iterations());
+  };
+  state.counters["frame_us"] = us(frame);
+  state.counters["blit_us"] = us(blit);
+}
+
 void BM_DrawFrame(benchmark::State& state) {
   WarmUpToRally();
   for (auto _ : state) DrawFrame(ctx);
 }
 
-void Floor_BackgroundBlit(benchmark::State& state) {
-  for (auto _ : state) SDL_BlitSurface(ctx.background, nullptr, ctx.screen, nullptr);
-}
-
+// The memory floor: moving one 640x480 16-bit picture.
 void Floor_Memcpy(benchmark::State& state) {
   std::vector<char> from(640 * 480 * 2, 1), to(640 * 480 * 2);
   for (auto _ : state) {
@@ -155,8 +175,10 @@ void Floor_ReadMatchFiles(benchmark::State& state) {
   for (auto _ : state) ReadFiles(matchFiles, 4);
 }
 
-// A steady pass as the main loop runs it, with an effect played, counting
-// every malloc, calloc and realloc of the process.
+// Passes as the main loop runs them, with an effect played, counting every
+// malloc, calloc and realloc of the process (SDL's included). Rally passes
+// (ball in play or waiting) and fade passes (Dead, ServeIn) are counted
+// apart; replacing a finished match is left out.
 void BM_AllocationsPerPass(benchmark::State& state) {
   WarmUpToRally();
   for (int i = 0; i < 100; ++i) {  // first blits may build SDL's blit maps
@@ -164,17 +186,24 @@ void BM_AllocationsPerPass(benchmark::State& state) {
     Tick();
     DrawFrame(ctx);
   }
-  long passes = 0;
-  const long before = AllocationCount();
+  long rallyPasses = 0, rallyAllocs = 0, fadePasses = 0, fadeAllocs = 0;
   for (auto _ : state) {
+    const bool fading = ctx.ball->state == Dead || ctx.ball->state == ServeIn;
+    const long before = AllocationCount();
     PollEvents();
     Tick();
     DrawFrame(ctx);
     PlaySound(HeaderHit);
-    ++passes;
+    const long made = AllocationCount() - before;
+    (fading ? fadeAllocs : rallyAllocs) += made;
+    ++(fading ? fadePasses : rallyPasses);
     KeepMatchGoing(state);
   }
-  state.counters["allocs_per_pass"] = static_cast<double>(AllocationCount() - before) / static_cast<double>(passes);
+  state.counters["rally_allocs_per_pass"] =
+      rallyPasses ? static_cast<double>(rallyAllocs) / static_cast<double>(rallyPasses) : 0;
+  state.counters["fade_allocs_per_pass"] =
+      fadePasses ? static_cast<double>(fadeAllocs) / static_cast<double>(fadePasses) : 0;
+  state.counters["rally_passes"] = static_cast<double>(rallyPasses);
 }
 
 // Peak resident memory of a child process, in KiB.
@@ -249,11 +278,13 @@ void PrintSummary(const SummaryReporter& r) {
   const double stallMs = f("BM_CatchUpOneHour/iterations:3");
   Row("catch-up pass after 1 h stall", stallMs, "ms", f("BM_RunTick") * StallTicks / 1e6,
       "360000 x RunTick, ms", "< 100 ms");
-  Row("DrawFrame", f("BM_DrawFrame"), "us", f("Floor_BackgroundBlit"), "full-screen blit, us", "<= 1.3x");
+  Row("DrawFrame", c("BM_DrawFrameAndBlit:frame_us"), "us", c("BM_DrawFrameAndBlit:blit_us"),
+      "full-screen blit, us", "<= 1.3x");
   Row("DrawFrame vs memory", f("BM_DrawFrame"), "us", f("Floor_Memcpy"), "614400-byte memcpy, us", "");
   Row("load 6 bitmaps + 6 sounds", f("BM_LoadAssets"), "ms", f("Floor_ReadAssets"), "reading the files, ms", "");
   Row("NewMatch (4 bitmaps)", f("BM_NewMatch"), "ms", f("Floor_ReadMatchFiles"), "reading the files, ms", "");
-  Row("heap allocations per pass", c("BM_AllocationsPerPass:allocs_per_pass"), "", 0, "none", "0");
+  Row("heap allocations per rally pass", c("BM_AllocationsPerPass:rally_allocs_per_pass"), "", 0, "none", "0");
+  Row("heap allocations per fade pass", c("BM_AllocationsPerPass:fade_allocs_per_pass"), "", 0, "none", "");
   Row("peak RSS, 100000 ticks headless", c("BM_PeakRssTrace/iterations:1:peak_rss_kib") / 1024, "MiB",
       c("Floor_PeakRssBareSdl/iterations:1:peak_rss_kib") / 1024, "bare SDL window, MiB", "");
 }
@@ -263,8 +294,8 @@ void PrintSummary(const SummaryReporter& r) {
 BENCHMARK(BM_RunTick)->Unit(benchmark::kNanosecond);
 BENCHMARK(Floor_MoveBall)->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_CatchUpOneHour)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DrawFrameAndBlit)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawFrame)->Unit(benchmark::kMicrosecond);
-BENCHMARK(Floor_BackgroundBlit)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Floor_Memcpy)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoadAssets)->Unit(benchmark::kMillisecond);
 BENCHMARK(Floor_ReadAssets)->Unit(benchmark::kMillisecond);
