@@ -18,7 +18,7 @@ list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES PARVONA_ARM_SYSROOT)
 # The handheld's ARM920T is ARMv4T without an FPU; Debian's runtime libraries stay ARMv5TE.
 # No fused multiply-add, so the float steps round where the code says they do.
 set(CMAKE_C_FLAGS_INIT "-march=armv4t -marm -mfloat-abi=soft -ffp-contract=off")
-set(CMAKE_CXX_FLAGS_INIT "-march=armv4t -marm -mfloat-abi=soft -ffp-contract=off")
+set(CMAKE_CXX_FLAGS_INIT "-march=armv4t -marm -mfloat-abi=soft -ffp-contract=off -Wno-psabi")
 
 # SDL's own dependencies (pulseaudio, X11, ...) are found through the sysroot at link time.
 foreach(dir lib/arm-linux-gnueabi usr/lib/arm-linux-gnueabi usr/lib/arm-linux-gnueabi/pulseaudio)
