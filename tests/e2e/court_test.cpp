@@ -38,6 +38,15 @@ class CourtRun : public GameRun {
                         Ground);
   }
 
+  // Start-up shows the bare court before the match's first frame: wait for the player.
+  SpriteSpot WaitForPlayer(int number) {
+    SpriteSpot spot;
+    const bool seen = WaitFor(StartLimitMs, [&] { return (spot = Find(number, "standing")).score >= 0.9; });
+    EXPECT_TRUE(seen) << "player " << number << " not seen standing within " << StartLimitMs << " ms; best match "
+                      << spot.score << " at top-left (" << spot.x << ", " << spot.y << ")";
+    return spot;
+  }
+
   void StartInMode(bool twoPlayer) {
     const Art& art = GameArt();
     StartGame();
@@ -70,8 +79,9 @@ class CourtRun : public GameRun {
       // Game time follows the clock, so the pace shows over a few hundred ms.
       const double pxPerMs = (seen.back().spot.x - seen.front().spot.x) * walk.direction /
                              (seen.back().ms - seen.front().ms);
-      EXPECT_GT(pxPerMs, 0.1) << "walking pace expected near 0.2 px/ms (2 px a 10 ms tick)";
-      EXPECT_LT(pxPerMs, 0.3) << "walking pace expected near 0.2 px/ms (2 px a 10 ms tick)";
+      std::cout << "player " << number << " walked at " << pxPerMs << " px/ms\n";
+      EXPECT_GT(pxPerMs, 0.14) << "walking pace expected near 0.2 px/ms (2 px a 10 ms tick)";
+      EXPECT_LT(pxPerMs, 0.26) << "walking pace expected near 0.2 px/ms (2 px a 10 ms tick)";
     }
     // Once the key is up the player stands: two captures in a row agree.
     int previous = -1000;
@@ -108,6 +118,7 @@ class CourtRun : public GameRun {
       return spot.score >= 0.8 && spot.y == Ground;
     });
     EXPECT_TRUE(down) << "player " << number << " expected back on the ground; sprite top at y " << spot.y;
+    std::cout << "player " << number << " jump peak seen " << Ground - highest << " px up\n";
     // Captures come every few ms, so the top of the 60 px arc is seen within a few pixels.
     EXPECT_LE(Ground - highest, JumpHeight) << "jumped higher than " << JumpHeight << " px";
     EXPECT_GE(Ground - highest, JumpHeight - 15) << "jump peak seen " << Ground - highest << " px up, expected "
@@ -123,7 +134,7 @@ using PlayerKeysTest = CourtRun;
 
 TEST_F(PlayerKeysTest, HeldDAndAWalkPlayerOne) {
   StartInMode(false);
-  const SpriteSpot start = Find(1, "start");
+  const SpriteSpot start = WaitForPlayer(1);
   ASSERT_GE(start.score, 0.9);
   ASSERT_EQ(start.x, SpriteLeft(90));
   int x = start.x;
@@ -136,12 +147,13 @@ TEST_F(PlayerKeysTest, HeldDAndAWalkPlayerOne) {
 
 TEST_F(PlayerKeysTest, WMakesPlayerOneJump) {
   StartInMode(false);
+  ASSERT_EQ(WaitForPlayer(1).x, SpriteLeft(90));
   JumpOnce(1, XK_w, SpriteLeft(90));
 }
 
 TEST_F(PlayerKeysTest, ArrowsMovePlayerTwoInTwoPlayer) {
   StartInMode(true);
-  const SpriteSpot start = Find(2, "start");
+  const SpriteSpot start = WaitForPlayer(2);
   ASSERT_GE(start.score, 0.9);
   ASSERT_EQ(start.x, SpriteLeft(480)) << "a new match puts player 2 at x 480";
   JumpOnce(2, XK_Up, start.x);
