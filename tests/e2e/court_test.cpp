@@ -8,8 +8,6 @@
 
 namespace {
 
-using CourtTest = GameRun;
-
 constexpr int Ground = SpriteTop(430);
 constexpr int JumpHeight = 60;  // pixels, over 20 ticks
 
@@ -27,15 +25,12 @@ struct Walk {
   int direction;  // +1 right, -1 left
 };
 
-}  // namespace
-
 class CourtRun : public GameRun {
  protected:
-  // Where player `number` stands (on the ground unless `air`).
-  SpriteSpot Find(int number, const char* label, bool air = false) {
+  // Where player `number` stands on the ground.
+  SpriteSpot Find(int number, const char* label) {
     last = Capture(label);
-    return LocatePlayer(last, number, MinLeft(number), MaxLeft(number), air ? Ground - JumpHeight - 10 : Ground,
-                        Ground);
+    return LocatePlayer(last, number, MinLeft(number), MaxLeft(number), Ground, Ground);
   }
 
   // Start-up shows the bare court before the match's first frame: wait for the player.
@@ -127,8 +122,6 @@ class CourtRun : public GameRun {
 
   Picture last;
 };
-
-namespace {
 
 using PlayerKeysTest = CourtRun;
 
