@@ -32,10 +32,16 @@ ensure_packages() {
 
 jobs() { nproc 2>/dev/null || echo 2; }
 
-# build_tree DIR [cmake options...]: configure (first time) and build.
+# build_tree DIR [cmake options...]: configure and build everything in DIR.
 build_tree() {
   local dir="$1"
   shift
   cmake -S "$ROOT" -B "$ROOT/$dir" "$@" >/dev/null || die "cmake could not configure $dir"
   cmake --build "$ROOT/$dir" -j "$(jobs)" || die "the build in $dir failed"
+}
+
+# build_game: just the game, in build/, whatever else that tree is set up for.
+build_game() {
+  cmake -S "$ROOT" -B "$ROOT/build" >/dev/null || die "cmake could not configure build"
+  cmake --build "$ROOT/build" -j "$(jobs)" --target parvona || die "the game's build failed"
 }
