@@ -106,11 +106,13 @@ BmpFault CheckBitmapHeader(const std::uint8_t* bytes, std::size_t size) {
 
   std::uint64_t tableEnd = FileHeaderSize + h.infoSize;
   // SDL reads masks for bitfields, and for plain 16/32-bit files whose pixels
-  // do not follow the header directly.
+  // do not follow the header directly. It reads them right after the fields
+  // it knows, which for the longer headers is where those headers keep them.
   if (wide && (h.compression == BiBitfields || h.pixelOffset != tableEnd)) {
-    if (tableEnd + 12 > size) return BmpFault::Masks;
-    if (!SaneMasks(bytes + tableEnd, h.bitsPerPixel)) return BmpFault::Masks;
-    tableEnd += 12;
+    const std::uint64_t masksAt = FileHeaderSize + (h.infoSize < 40 ? h.infoSize : 40);
+    if (masksAt + 12 > size) return BmpFault::Masks;
+    if (!SaneMasks(bytes + masksAt, h.bitsPerPixel)) return BmpFault::Masks;
+    if (masksAt + 12 > tableEnd) tableEnd = masksAt + 12;
   }
   if (h.bitsPerPixel <= 8) {
     const std::uint32_t limit = 1u << h.bitsPerPixel;
