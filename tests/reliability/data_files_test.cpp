@@ -1,0 +1,151 @@
+// Every data file missing, empty, cut short, garbage or with a crafted bad header: the game's outcome.
+#include <gtest/gtest.h>
+
+#include <SDL_mixer.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include <fstream>
+#include <future>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "present/bitmap.h"
+#include "present/sound.h"
+#include "reliability/crafted_files.h"
+#include "support/game_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const bitmapFiles[] = {"fondoA.bmp", "fondoB.bmp", "pelota.bmp", "personaje_1.bmp", "personaje_2.bmp",
+                                   "fuente.bmp"};
+// In SoundId order.
+const char* const soundFiles[] = {"andar.wav", "fallo.wav", "fintiempo.wav", "cabezazo.wav", "fallo2.wav",
+                                  "comienzo.wav"};
+
+std::string Original(const std::string& name) {
+  std::ifstream in(std::string(PARVONA_DATA_DIR) + "/" + name, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void Spoil(const DataDir& dir, const std::string& name, const Damage& damage) {
+  if (damage.remove) {
+    dir.remove(name);
+  } else {
+    dir.write(name, damage.apply(Original(name)));
+  }
+}
+
+struct Case {
+  std::string file;
+  const Damage* damage;
+  bool starts;  // the game runs on (without that picture or sound)
+};
+
+std::vector<Case> AllCases() {
+  std::vector<Case> cases;
+  for (const char* f : bitmapFiles)
+    for (const Damage& d : BitmapDamage()) cases.push_back({f, &d, std::string(f) == "fondoB.bmp"});
+  for (const char* f : soundFiles)
+    for (const Damage& d : WaveDamage()) cases.push_back({f, &d, true});
+  return cases;
+}
+
+// Runs the game on a spoilt copy of data/ until it has either exited or
+// started and drawn a few frames: its sound thread exists only once start-up
+// has opened audio, after SDL has put in its handler that turns SIGTERM into a
+// quit (exit status 0).
+RunResult RunGameWith(const Case& c) {
+  DataDir dir;
+  if (c.damage) Spoil(dir, c.file, *c.damage);
+  RunResult result;
+  int fds[2];
+  if (pipe(fds) != 0) return result;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(fds[1], 1);
+    dup2(fds[1], 2);
+    close(fds[0]);
+    close(fds[1]);
+    if (chdir(dir.path().c_str()) != 0) _exit(126);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    execl(PARVONA_GAME_BINARY, PARVONA_GAME_BINARY, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  int status = 0;
+  bool exited = false;
+  for (int waited = 0; waited < 30000 && !exited; waited += 10) {
+    exited = waitpid(pid, &status, WNOHANG) == pid;
+    std::error_code ignored;
+    if (!exited && std::distance(fs::directory_iterator(tasks, ignored), fs::directory_iterator()) >= 2) break;
+    if (!exited) usleep(10000);
+  }
+  if (!exited) {
+    // Some passes of the main loop too: a bad picture would crash its first blit.
+    usleep(150000);
+    kill(pid, SIGTERM);
+    waitpid(pid, &status, 0);
+  }
+  char buffer[4096];
+  ssize_t got;
+  while ((got = read(fds[0], buffer, sizeof buffer)) > 0) result.output.append(buffer, static_cast<size_t>(got));
+  close(fds[0]);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result;
+}
+
+TEST(GameBinary, EveryDamagedDataFileGivesItsOutcome) {
+  std::vector<Case> cases = AllCases();
+  cases.push_back({"intact data", nullptr, true});
+  // A run is mostly start-up; a few at a time keep both cores busy.
+  constexpr std::size_t Batch = 8;
+  for (std::size_t first = 0; first < cases.size(); first += Batch) {
+    std::vector<std::future<RunResult>> runs;
+    for (std::size_t i = first; i < cases.size() && i < first + Batch; ++i)
+      runs.push_back(std::async(std::launch::async, RunGameWith, cases[i]));
+    for (std::size_t i = first; i < cases.size() && i < first + Batch; ++i) {
+      const Case& c = cases[i];
+      const RunResult r = runs[i - first].get();
+      SCOPED_TRACE(c.file + (c.damage ? std::string(" ") + c.damage->name : std::string()));
+      EXPECT_EQ(r.status, c.starts ? 0 : 1);
+      EXPECT_EQ(r.output, "");
+    }
+  }
+}
+
+using DataFileTest = GameTest;
+
+TEST_F(DataFileTest, ADamagedBitmapDoesNotLoad) {
+  for (const char* f : bitmapFiles) {
+    for (const Damage& d : BitmapDamage()) {
+      SCOPED_TRACE(std::string(f) + " " + d.name);
+      DataDir dir;
+      Spoil(dir, f, d);
+      EXPECT_EQ(LoadBitmap(dir.file(f).c_str(), 1), nullptr);
+    }
+  }
+}
+
+TEST_F(DataFileTest, ADamagedSoundSilencesThatEffectAlone) {
+  for (int id = 0; id < SoundCount; ++id) {
+    for (const Damage& d : WaveDamage()) {
+      SCOPED_TRACE(std::string(soundFiles[id]) + " " + d.name);
+      Spoil(data, soundFiles[id], d);
+      ASSERT_EQ(SoundStart(), 0);
+      for (int other = 0; other < SoundCount; ++other) EXPECT_EQ(SoundBank[other] == nullptr, other == id) << other;
+      SoundShutdown();
+      data.write(soundFiles[id], Original(soundFiles[id]));
+    }
+  }
+}
+
+}  // namespace
