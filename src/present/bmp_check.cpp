@@ -93,9 +93,10 @@ bool IndicesInPalette(const std::uint8_t* pixels, const BmpHeader& h, std::int64
 BmpFault CheckBitmapHeader(const std::uint8_t* bytes, std::size_t size) {
   if (size < FileHeaderSize + 4) return BmpFault::TooShort;
   if (bytes[0] != 'B' || bytes[1] != 'M') return BmpFault::Magic;
+  const std::uint32_t infoSize = Le32(bytes + FileHeaderSize);
+  if (!KnownInfoSize(infoSize)) return BmpFault::HeaderSize;
+  if (size < FileHeaderSize + infoSize) return BmpFault::TooShort;
   const BmpHeader h = ReadHeader(bytes);
-  if (!KnownInfoSize(h.infoSize)) return BmpFault::HeaderSize;
-  if (size < FileHeaderSize + h.infoSize) return BmpFault::TooShort;
   if (h.width <= 0 || h.width > MaxBitmapSide) return BmpFault::Width;
   // A negative height is a top-down bitmap; INT_MIN has no positive twin.
   if (h.height == 0 || h.height < -MaxBitmapSide || h.height > MaxBitmapSide) return BmpFault::Height;

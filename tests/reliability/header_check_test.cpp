@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <vector>
 
 #include "present/bitmap.h"
 #include "present/bmp_check.h"
@@ -19,8 +20,16 @@ namespace {
 
 const std::uint8_t* Bytes(const std::string& s) { return reinterpret_cast<const std::uint8_t*>(s.data()); }
 
-BmpFault CheckBmp(const std::string& s) { return CheckBitmapHeader(Bytes(s), s.size()); }
-WavFault CheckWav(const std::string& s) { return CheckWaveHeader(Bytes(s), s.size()); }
+// Each check reads from a buffer of exactly the file's size, so that under
+// AddressSanitizer a read past the end is caught, as the fuzzers catch it.
+BmpFault CheckBmp(const std::string& s) {
+  const std::vector<std::uint8_t> exact(s.begin(), s.end());
+  return CheckBitmapHeader(exact.data(), exact.size());
+}
+WavFault CheckWav(const std::string& s) {
+  const std::vector<std::uint8_t> exact(s.begin(), s.end());
+  return CheckWaveHeader(exact.data(), exact.size());
+}
 
 class HeaderCheckTest : public GameTest {
  protected:
@@ -88,6 +97,8 @@ TEST_F(HeaderCheckTest, DamagedBitmapsAreTurnedAwayBeforeSdl) {
       {"empty", rgb24, [](std::string& f) { f.clear(); }, BmpFault::TooShort},
       {"17 bytes", rgb24, [](std::string& f) { f.resize(17); }, BmpFault::TooShort},
       {"header cut short", rgb24, [](std::string& f) { f.resize(40); }, BmpFault::TooShort},
+      // Found by the fuzzer: the header's fields were read before its length was checked.
+      {"30 bytes of a 40-byte header", rgb24, [](std::string& f) { f.resize(30); }, BmpFault::TooShort},
       {"magic BA", rgb24, [](std::string& f) { f[1] = 'A'; }, BmpFault::Magic},
       {"header size 0", rgb24, [](std::string& f) { Put32(f, bmp_at::InfoSize, 0); }, BmpFault::HeaderSize},
       {"header size 64", rgb24, [](std::string& f) { Put32(f, bmp_at::InfoSize, 64); }, BmpFault::HeaderSize},
