@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "present/bitmap.h"
+#include "present/data_file.h"
 #include "present/sound.h"
 #include "reliability/crafted_files.h"
 #include "support/game_fixture.h"
@@ -146,6 +147,19 @@ TEST_F(DataFileTest, ADamagedSoundSilencesThatEffectAlone) {
       data.write(soundFiles[id], Original(soundFiles[id]));
     }
   }
+}
+
+TEST_F(DataFileTest, AFileAboveTheSizeLimitIsNotRead) {
+  // A good bitmap with trailing bytes loads as long as the whole file is within the limit.
+  std::string bmp = MakeBmp({});
+  bmp.resize(MaxDataFileSize, '\0');
+  data.write("fuente.bmp", bmp);
+  SDL_Surface* atLimit = LoadBitmap("data/fuente.bmp", 1);
+  EXPECT_NE(atLimit, nullptr);
+  SDL_FreeSurface(atLimit);
+  bmp.push_back('\0');
+  data.write("fuente.bmp", bmp);
+  EXPECT_EQ(LoadBitmap("data/fuente.bmp", 1), nullptr);
 }
 
 }  // namespace
