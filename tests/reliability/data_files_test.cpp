@@ -65,43 +65,23 @@ std::vector<Case> AllCases() {
 RunResult RunGameWith(const Case& c) {
   DataDir dir;
   if (c.damage) Spoil(dir, c.file, *c.damage);
-  RunResult result;
-  int fds[2];
-  if (pipe(fds) != 0) return result;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(fds[1], 1);
-    dup2(fds[1], 2);
-    close(fds[0]);
-    close(fds[1]);
-    if (chdir(dir.path().c_str()) != 0) _exit(126);
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    execl(PARVONA_GAME_BINARY, PARVONA_GAME_BINARY, static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(fds[1]);
-  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-  int status = 0;
-  bool exited = false;
-  for (int waited = 0; waited < 30000 && !exited; waited += 10) {
-    exited = waitpid(pid, &status, WNOHANG) == pid;
+  const StartedProgram game =
+      StartProgram({PARVONA_GAME_BINARY}, dir.path(), {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"});
+  if (game.pid < 0) return FinishProgram(game);
+  const std::string tasks = "/proc/" + std::to_string(game.pid) + "/task";
+  for (int waited = 0; waited < 30000; waited += 10) {
+    siginfo_t info{};
+    // WNOWAIT leaves an exited game to FinishProgram.
+    if (waitid(P_PID, static_cast<id_t>(game.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0)
+      return FinishProgram(game);
     std::error_code ignored;
-    if (!exited && std::distance(fs::directory_iterator(tasks, ignored), fs::directory_iterator()) >= 2) break;
-    if (!exited) usleep(10000);
+    if (std::distance(fs::directory_iterator(tasks, ignored), fs::directory_iterator()) >= 2) break;
+    usleep(10000);
   }
-  if (!exited) {
-    // Some passes of the main loop too: a bad picture would crash its first blit.
-    usleep(150000);
-    kill(pid, SIGTERM);
-    waitpid(pid, &status, 0);
-  }
-  char buffer[4096];
-  ssize_t got;
-  while ((got = read(fds[0], buffer, sizeof buffer)) > 0) result.output.append(buffer, static_cast<size_t>(got));
-  close(fds[0]);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return result;
+  // Some passes of the main loop too: a bad picture would crash its first blit.
+  usleep(150000);
+  kill(game.pid, SIGTERM);
+  return FinishProgram(game);
 }
 
 TEST(GameBinary, EveryDamagedDataFileGivesItsOutcome) {
