@@ -1,8 +1,22 @@
 // Bitmaps and sprite strips: k equal frames side by side in one surface.
 #include "present/bitmap.h"
 
+#include <vector>
+
+#include "present/bmp_check.h"
+#include "present/data_file.h"
+
 SDL_Surface* LoadBitmap(const char* path, int colourKey) {
-  SDL_Surface* loaded = SDL_LoadBMP_RW(SDL_RWFromFile(path, "rb"), 1);
+  std::vector<std::uint8_t> bytes;
+  if (!ReadDataFile(path, bytes)) return nullptr;
+  return LoadBitmapFromMemory(bytes.data(), bytes.size(), colourKey);
+}
+
+SDL_Surface* LoadBitmapFromMemory(const std::uint8_t* bytes, std::size_t size, int colourKey) {
+  // A damaged header can crash SDL's loader or a later blit: such a file
+  // counts as one that did not load.
+  if (size > MaxDataFileSize || CheckBitmapHeader(bytes, size) != BmpFault::None) return nullptr;
+  SDL_Surface* loaded = SDL_LoadBMP_RW(SDL_RWFromConstMem(bytes, static_cast<int>(size)), 1);
   if (!loaded) return nullptr;
   SDL_Surface* surface = loaded;
   // Converting once at load time makes every later blit a same-format copy.

@@ -4,6 +4,11 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <vector>
+
+#include "present/data_file.h"
+#include "present/wav_check.h"
+
 namespace {
 
 constexpr int EffectChannel = 1;
@@ -21,12 +26,24 @@ void (*playHook)(SoundId) = nullptr;
 
 Mix_Chunk* SoundBank[SoundCount] = {};
 
+Mix_Chunk* LoadSound(const char* path) {
+  std::vector<std::uint8_t> bytes;
+  if (!ReadDataFile(path, bytes)) return nullptr;
+  return LoadSoundFromMemory(bytes.data(), bytes.size());
+}
+
+Mix_Chunk* LoadSoundFromMemory(const std::uint8_t* bytes, std::size_t size) {
+  // SDL_mixer crashes on some damaged headers: such a file stays silent.
+  if (size > MaxDataFileSize || CheckWaveHeader(bytes, size) != WavFault::None) return nullptr;
+  return Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes, static_cast<int>(size)), 1);
+}
+
 int SoundStart() {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) == -1) return 1;
   if (Mix_OpenAudio(22050, AUDIO_S16SYS, 1, 128) < 0) return 1;
   audioOpen = true;
   for (int id = 0; id < SoundCount; ++id)
-    SoundBank[id] = Mix_LoadWAV_RW(SDL_RWFromFile(soundFiles[id], "rb"), 1);
+    SoundBank[id] = LoadSound(soundFiles[id]);
   SetMasterVolume(40);
   return 0;
 }

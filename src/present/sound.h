@@ -1,5 +1,7 @@
 // The six sound effects on one effect channel, and the volume keys' steps.
 #pragma once
+#include <cstddef>
+#include <cstdint>
 
 enum SoundId : int { ModeSwitch = 0, PointScored = 1, MatchOver = 2, HeaderHit = 3, Fault = 4, GameStart = 5 };
 
@@ -10,6 +12,10 @@ struct Mix_Chunk;
 extern Mix_Chunk* SoundBank[SoundCount];
 
 int SoundStart();
+// One effect from its file, or from the whole file already in memory (copied
+// by the mixer); null when it did not load. The device must be open.
+Mix_Chunk* LoadSound(const char* path);
+Mix_Chunk* LoadSoundFromMemory(const std::uint8_t* bytes, std::size_t size);
 void SoundShutdown();
 void PlaySound(SoundId id);
 void VolumeUp();

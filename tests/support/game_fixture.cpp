@@ -91,11 +91,11 @@ void GameTest::TearDown() {
   }
 }
 
-RunResult RunProgram(const std::vector<std::string>& argv, const std::string& dir,
-                     const std::vector<std::string>& env, int killAfterMs) {
-  RunResult result;
+StartedProgram StartProgram(const std::vector<std::string>& argv, const std::string& dir,
+                            const std::vector<std::string>& env) {
+  StartedProgram program;
   int fds[2];
-  if (pipe(fds) != 0) return result;
+  if (pipe(fds) != 0) return program;
   const pid_t pid = fork();
   if (pid == 0) {
     dup2(fds[1], 1);
@@ -111,16 +111,30 @@ RunResult RunProgram(const std::vector<std::string>& argv, const std::string& di
     _exit(127);
   }
   close(fds[1]);
-  if (killAfterMs >= 0) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(killAfterMs));
-    kill(pid, SIGTERM);
-  }
+  program.pid = pid;
+  program.output = fds[0];
+  return program;
+}
+
+RunResult FinishProgram(const StartedProgram& program) {
+  RunResult result;
+  if (program.pid < 0) return result;
   char buffer[4096];
   ssize_t got;
-  while ((got = read(fds[0], buffer, sizeof buffer)) > 0) result.output.append(buffer, static_cast<size_t>(got));
-  close(fds[0]);
+  while ((got = read(program.output, buffer, sizeof buffer)) > 0) result.output.append(buffer, static_cast<size_t>(got));
+  close(program.output);
   int status = 0;
-  waitpid(pid, &status, 0);
+  waitpid(program.pid, &status, 0);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
+}
+
+RunResult RunProgram(const std::vector<std::string>& argv, const std::string& dir,
+                     const std::vector<std::string>& env, int killAfterMs) {
+  const StartedProgram program = StartProgram(argv, dir, env);
+  if (program.pid >= 0 && killAfterMs >= 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(killAfterMs));
+    kill(program.pid, SIGTERM);
+  }
+  return FinishProgram(program);
 }

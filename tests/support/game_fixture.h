@@ -48,3 +48,13 @@ struct RunResult {
 };
 RunResult RunProgram(const std::vector<std::string>& argv, const std::string& dir,
                      const std::vector<std::string>& env, int killAfterMs = -1);
+
+// The same in two steps, for tests that watch the program while it runs.
+struct StartedProgram {
+  int pid = -1;
+  int output = -1;  // read end of its stdout and stderr
+};
+StartedProgram StartProgram(const std::vector<std::string>& argv, const std::string& dir,
+                            const std::vector<std::string>& env);
+// Reads everything it prints until it exits, then reaps it.
+RunResult FinishProgram(const StartedProgram& program);

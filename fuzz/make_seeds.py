@@ -1,0 +1,65 @@
+#!/usr/bin/env python3
+"""Writes the fuzzers' crafted seeds: small good bitmaps and sounds of each kind, and the
+damaged headers known to crash SDL 1.2's loaders. Run it again after changing the list."""
+import pathlib
+import struct
+
+HERE = pathlib.Path(__file__).resolve().parent
+
+
+def bmp(bpp=24, info_size=40, height=2, bitfields=False, colours=2, compression=None):
+    w = 4
+    masks = struct.pack('<III', *((0xF800, 0x07E0, 0x1F) if bpp == 16 else (0xFF0000, 0xFF00, 0xFF)))
+    if compression is None:
+        compression = 3 if bitfields else 0
+    if info_size == 12:
+        info = struct.pack('<IHHHH', 12, w, abs(height), 1, bpp)
+    else:
+        info = struct.pack('<IiiHHIIiiII', info_size, w, height, 1, bpp, compression, 0, 2835, 2835,
+                           colours if bpp <= 8 else 0, 0)
+    extra = masks if bitfields else b''
+    if info_size > 40:
+        info = (info + extra).ljust(info_size, b'\0')
+        extra = b''
+    palette = b''
+    if bpp <= 8:
+        entry = 3 if info_size == 12 else 4
+        palette = b''.join((b'\0\0\xff\0' if i == 1 else b'\xff\0\0\0')[:entry]
+                           for i in range(colours or 1 << bpp))
+    stride = (w * bpp + 31) // 32 * 4
+    # Palette indices stay below the colour count: these seeds are good files.
+    keep = {4: 0x11, 8: 0x01}.get(bpp, 0xFF) if colours == 2 else 0xFF
+    pixels = bytes((i * 37) & keep for i in range(stride * min(abs(height), 2)))
+    offset = 14 + len(info) + len(extra) + len(palette)
+    return b'BM' + struct.pack('<IHHI', offset + len(pixels), 0, 0, offset) + info + extra + palette + pixels
+
+
+def wav(encoding=1, channels=1, rate=22050, bits=16, frames=64, fmt_extra=b'', block=None, data=None):
+    align = block if block is not None else channels * bits // 8
+    fmt = struct.pack('<HHIIHH', encoding, channels, rate, rate * align & 0xFFFFFFFF, align, bits) + fmt_extra
+    data = data if data is not None else bytes((i * 7) & 0xFF for i in range(frames * max(align, 1)))
+    body = b'WAVE' + b'fmt ' + struct.pack('<I', len(fmt)) + fmt + b'data' + struct.pack('<I', len(data)) + data
+    return b'RIFF' + struct.pack('<I', len(body)) + body
+
+
+BITMAPS = {
+    '1bit': bmp(1), '4bit': bmp(4), '8bit': bmp(8), '8bit-256': bmp(8, colours=0),
+    '16bit-555': bmp(16), '16bit-565': bmp(16, bitfields=True), '24bit': bmp(24),
+    '24bit-topdown': bmp(24, height=-2), '32bit': bmp(32), '32bit-bitfields': bmp(32, bitfields=True),
+    'os2-8bit': bmp(8, 12, colours=0), 'os2-24bit': bmp(24, 12), 'v4-24bit': bmp(24, 108),
+    'v5-32bit-bitfields': bmp(32, 124, bitfields=True),
+    'height-int-min': bmp(24, height=-0x80000000), 'rle8': bmp(8, compression=1),
+}
+SOUNDS = {
+    'pcm16-mono': wav(), 'pcm8-mono': wav(bits=8), 'pcm16-stereo-44100': wav(channels=2, rate=44100),
+    'channels-0': wav(channels=0), 'rate-0': wav(rate=0), 'rate-1': wav(rate=1),
+    'rate-7fffffff': wav(rate=0x7FFFFFFF),
+    'ima-adpcm': wav(0x11, bits=4, block=1, fmt_extra=struct.pack('<HH', 2, 0xFFFF), data=bytes(2048)),
+    'ms-adpcm': wav(2, bits=4, block=256, fmt_extra=struct.pack('<HH', 32, 500) + bytes(28), data=bytes(512)),
+}
+
+for folder, files, suffix in (('bitmap', BITMAPS, '.bmp'), ('sound', SOUNDS, '.wav')):
+    out = HERE / 'seeds' / folder
+    out.mkdir(parents=True, exist_ok=True)
+    for name, content in files.items():
+        (out / (name + suffix)).write_bytes(content)

@@ -1,0 +1,25 @@
+// Arbitrary bytes through the game's sound loading path, then played on the effect channel.
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <cstdint>
+#include <cstdlib>
+
+#include "present/sound.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  // The mixer converts each effect to the device's format as it loads it.
+  if (SDL_Init(SDL_INIT_AUDIO) != 0) abort();
+  if (Mix_OpenAudio(22050, AUDIO_S16SYS, 1, 128) < 0) abort();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  Mix_Chunk* chunk = LoadSoundFromMemory(data, size);
+  if (chunk) {
+    Mix_PlayChannelTimed(1, chunk, 0, -1);
+    Mix_FreeChunk(chunk);
+  }
+  return 0;
+}
