@@ -1,8 +1,5 @@
 // The game's work measured against floors of the same work, in the same run.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <SDL.h>
@@ -17,6 +14,7 @@
 #include <vector>
 
 #include "alloc_count.h"
+#include "support/child_process.h"
 #include "app/buttons.h"
 #include "app/context.h"
 #include "app/events.h"
@@ -206,25 +204,10 @@ void BM_AllocationsPerPass(benchmark::State& state) {
   state.counters["rally_passes"] = static_cast<double>(rallyPasses);
 }
 
-// Peak resident memory of a child process, in KiB.
+// Peak resident memory of a child process, in KiB; -1 when it failed.
 long PeakRss(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int devnull = open("/dev/null", O_WRONLY);
-    dup2(devnull, 1);
-    dup2(devnull, 2);
-    for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  return usage.ru_maxrss;
+  const RunResult r = RunProgram(argv, PARVONA_SOURCE_DIR, env);
+  return r.status == 0 ? r.peakRssKib : -1;
 }
 
 void BM_PeakRssTrace(benchmark::State& state) {

@@ -1,19 +1,14 @@
 // A headless game for tests: SDL's dummy video, a copy of data/ as working directory.
 #include "support/game_fixture.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <SDL.h>
 
-#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include "app/match.h"
 #include "app/pacer.h"
@@ -89,52 +84,4 @@ void GameTest::TearDown() {
   if (!oldDir.empty()) {
     EXPECT_EQ(chdir(oldDir.c_str()), 0);
   }
-}
-
-StartedProgram StartProgram(const std::vector<std::string>& argv, const std::string& dir,
-                            const std::vector<std::string>& env) {
-  StartedProgram program;
-  int fds[2];
-  if (pipe(fds) != 0) return program;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(fds[1], 1);
-    dup2(fds[1], 2);
-    close(fds[0]);
-    close(fds[1]);
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
-  }
-  close(fds[1]);
-  program.pid = pid;
-  program.output = fds[0];
-  return program;
-}
-
-RunResult FinishProgram(const StartedProgram& program) {
-  RunResult result;
-  if (program.pid < 0) return result;
-  char buffer[4096];
-  ssize_t got;
-  while ((got = read(program.output, buffer, sizeof buffer)) > 0) result.output.append(buffer, static_cast<size_t>(got));
-  close(program.output);
-  int status = 0;
-  waitpid(program.pid, &status, 0);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return result;
-}
-
-RunResult RunProgram(const std::vector<std::string>& argv, const std::string& dir,
-                     const std::vector<std::string>& env, int killAfterMs) {
-  const StartedProgram program = StartProgram(argv, dir, env);
-  if (program.pid >= 0 && killAfterMs >= 0) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(killAfterMs));
-    kill(program.pid, SIGTERM);
-  }
-  return FinishProgram(program);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/context.h"
+#include "support/child_process.h"
 #include "present/sound.h"
 
 // A fresh temporary directory holding a copy of the game's data/ folder.
@@ -39,22 +40,3 @@ class GameTest : public ::testing::Test {
   std::string oldDir;
   static std::vector<SoundId> sounds;
 };
-
-// Runs a program with arguments in a working directory and environment additions;
-// returns its exit status (or 128 + signal) and what it printed.
-struct RunResult {
-  int status = -1;
-  std::string output;
-};
-RunResult RunProgram(const std::vector<std::string>& argv, const std::string& dir,
-                     const std::vector<std::string>& env, int killAfterMs = -1);
-
-// The same in two steps, for tests that watch the program while it runs.
-struct StartedProgram {
-  int pid = -1;
-  int output = -1;  // read end of its stdout and stderr
-};
-StartedProgram StartProgram(const std::vector<std::string>& argv, const std::string& dir,
-                            const std::vector<std::string>& env);
-// Reads everything it prints until it exits, then reaps it.
-RunResult FinishProgram(const StartedProgram& program);
