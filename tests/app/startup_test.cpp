@@ -27,9 +27,9 @@ TEST(StartupTest, ExitStatusesAndSilence) {
     DataDir data;
     if (c.missing) data.remove(c.missing);
     // A game that started runs until SDL turns SIGTERM into a quit event.
-    const RunResult r = RunProgram({PARVONA_GAME_BINARY}, data.path(),
-                                   {std::string("SDL_VIDEODRIVER=") + c.videoDriver, "SDL_AUDIODRIVER=dummy"},
-                                   1000);
+    const RunResult r = RunUntilSecondThread(
+        {PARVONA_GAME_BINARY}, data.path(),
+        {std::string("SDL_VIDEODRIVER=") + c.videoDriver, "SDL_AUDIODRIVER=dummy"}, 200);
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.output, "") << "the game prints nothing";
   }

@@ -2,15 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <SDL_mixer.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <filesystem>
 
 #include <fstream>
 #include <future>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -65,23 +61,9 @@ std::vector<Case> AllCases() {
 RunResult RunGameWith(const Case& c) {
   DataDir dir;
   if (c.damage) Spoil(dir, c.file, *c.damage);
-  const StartedProgram game =
-      StartProgram({PARVONA_GAME_BINARY}, dir.path(), {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"});
-  if (game.pid < 0) return FinishProgram(game);
-  const std::string tasks = "/proc/" + std::to_string(game.pid) + "/task";
-  for (int waited = 0; waited < 30000; waited += 10) {
-    siginfo_t info{};
-    // WNOWAIT leaves an exited game to FinishProgram.
-    if (waitid(P_PID, static_cast<id_t>(game.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0)
-      return FinishProgram(game);
-    std::error_code ignored;
-    if (std::distance(fs::directory_iterator(tasks, ignored), fs::directory_iterator()) >= 2) break;
-    usleep(10000);
-  }
   // Some passes of the main loop too: a bad picture would crash its first blit.
-  usleep(150000);
-  kill(game.pid, SIGTERM);
-  return FinishProgram(game);
+  return RunUntilSecondThread({PARVONA_GAME_BINARY}, dir.path(),
+                              {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"}, 150);
 }
 
 TEST(GameBinary, EveryDamagedDataFileGivesItsOutcome) {

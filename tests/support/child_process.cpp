@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <iterator>
 #include <thread>
 
 StartedProgram StartProgram(const std::vector<std::string>& argv, const std::string& dir,
@@ -56,5 +58,26 @@ RunResult RunProgram(const std::vector<std::string>& argv, const std::string& di
     std::this_thread::sleep_for(std::chrono::milliseconds(killAfterMs));
     kill(program.pid, SIGTERM);
   }
+  return FinishProgram(program);
+}
+
+RunResult RunUntilSecondThread(const std::vector<std::string>& argv, const std::string& dir,
+                               const std::vector<std::string>& env, int settleMs) {
+  const StartedProgram program = StartProgram(argv, dir, env);
+  if (program.pid < 0) return FinishProgram(program);
+  const std::string tasks = "/proc/" + std::to_string(program.pid) + "/task";
+  for (int waited = 0; waited < 30000; waited += 10) {
+    siginfo_t info{};
+    // WNOWAIT leaves a program that exited to FinishProgram.
+    if (waitid(P_PID, static_cast<id_t>(program.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+        info.si_pid != 0)
+      return FinishProgram(program);
+    std::error_code ignored;
+    namespace fs = std::filesystem;
+    if (std::distance(fs::directory_iterator(tasks, ignored), fs::directory_iterator()) >= 2) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(settleMs));
+  kill(program.pid, SIGTERM);
   return FinishProgram(program);
 }

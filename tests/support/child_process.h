@@ -22,3 +22,9 @@ StartedProgram StartProgram(const std::vector<std::string>& argv, const std::str
                             const std::vector<std::string>& env);
 // Reads everything it prints until it exits, then reaps it.
 RunResult FinishProgram(const StartedProgram& program);
+
+// Runs a program until it has exited by itself, or has started a second thread
+// (the game does when start-up opens audio, after SDL has set SIGTERM to mean
+// quit); then lets it run settleMs more and sends it SIGTERM.
+RunResult RunUntilSecondThread(const std::vector<std::string>& argv, const std::string& dir,
+                               const std::vector<std::string>& env, int settleMs);
