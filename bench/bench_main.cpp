@@ -131,6 +131,11 @@ void BM_DrawFrame(benchmark::State& state) {
   for (auto _ : state) DrawFrame(ctx);
 }
 
+// The SDL floor timed in a loop of its own: the screen's lines never in cache.
+void Floor_BackgroundBlit(benchmark::State& state) {
+  for (auto _ : state) SDL_BlitSurface(ctx.background, nullptr, ctx.screen, nullptr);
+}
+
 // The memory floor: moving one 640x480 16-bit picture.
 void Floor_Memcpy(benchmark::State& state) {
   std::vector<char> from(640 * 480 * 2, 1), to(640 * 480 * 2);
@@ -261,8 +266,10 @@ void PrintSummary(const SummaryReporter& r) {
   const double stallMs = f("BM_CatchUpOneHour/iterations:3");
   Row("catch-up pass after 1 h stall", stallMs, "ms", f("BM_RunTick") * StallTicks / 1e6,
       "360000 x RunTick, ms", "< 100 ms");
-  Row("DrawFrame", c("BM_DrawFrameAndBlit:frame_us"), "us", c("BM_DrawFrameAndBlit:blit_us"),
+  Row("DrawFrame (interleaved)", c("BM_DrawFrameAndBlit:frame_us"), "us", c("BM_DrawFrameAndBlit:blit_us"),
       "full-screen blit, us", "<= 1.3x");
+  Row("DrawFrame (separate loops)", f("BM_DrawFrame"), "us", f("Floor_BackgroundBlit"), "full-screen blit, us",
+      "<= 1.3x");
   Row("DrawFrame vs memory", f("BM_DrawFrame"), "us", f("Floor_Memcpy"), "614400-byte memcpy, us", "");
   Row("load 6 bitmaps + 6 sounds", f("BM_LoadAssets"), "ms", f("Floor_ReadAssets"), "reading the files, ms", "");
   Row("NewMatch (4 bitmaps)", f("BM_NewMatch"), "ms", f("Floor_ReadMatchFiles"), "reading the files, ms", "");
@@ -279,6 +286,7 @@ BENCHMARK(Floor_MoveBall)->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_CatchUpOneHour)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DrawFrameAndBlit)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Floor_BackgroundBlit)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Floor_Memcpy)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoadAssets)->Unit(benchmark::kMillisecond);
 BENCHMARK(Floor_ReadAssets)->Unit(benchmark::kMillisecond);
