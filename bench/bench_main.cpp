@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "alloc_count.h"
-#include "support/child_process.h"
 #include "app/buttons.h"
 #include "app/context.h"
 #include "app/events.h"
@@ -25,18 +24,18 @@
 #include "present/bitmap.h"
 #include "present/draw.h"
 #include "present/sound.h"
+#include "support/child_process.h"
 
 namespace {
 
 GameContext ctx;
 uint8_t held[ButtonCount] = {};
 
-const char* const bitmapFiles[] = {"data/fondoA.bmp",       "data/fondoB.bmp",       "data/pelota.bmp",
+const char* const bitmapFiles[] = {"data/fondoA.bmp",      "data/fondoB.bmp",      "data/pelota.bmp",
                                    "data/personaje_1.bmp", "data/personaje_2.bmp", "data/fuente.bmp"};
-const char* const soundFiles[] = {"data/andar.wav",    "data/fallo.wav",   "data/fintiempo.wav",
+const char* const soundFiles[] = {"data/andar.wav",    "data/fallo.wav",  "data/fintiempo.wav",
                                   "data/cabezazo.wav", "data/fallo2.wav", "data/comienzo.wav"};
-const char* const matchFiles[] = {"data/pelota.bmp", "data/personaje_1.bmp", "data/personaje_2.bmp",
-                                  "data/fuente.bmp"};
+const char* const matchFiles[] = {"data/pelota.bmp", "data/personaje_1.bmp", "data/personaje_2.bmp", "data/fuente.bmp"};
 
 // Player 1 chases the ball on its side and jumps at it, so rallies go on.
 void SteerPlayer1() {
@@ -243,11 +242,10 @@ class SummaryReporter : public benchmark::ConsoleReporter {
   std::map<std::string, double> counters;
 };
 
-void Row(const char* what, double value, const char* unit, double floor, const char* floorName,
-         const char* goal) {
+void Row(const char* what, double value, const char* unit, double floor, const char* floorName, const char* goal) {
   const double ratio = floor > 0 ? value / floor : 0;
-  std::printf("| %-34s | %10.3f %-4s | %-24s %10.3f | %7.2fx | %-18s |\n", what, value, unit, floorName, floor,
-              ratio, goal);
+  std::printf("| %-34s | %10.3f %-4s | %-24s %10.3f | %7.2fx | %-18s |\n", what, value, unit, floorName, floor, ratio,
+              goal);
 }
 
 void PrintSummary(const SummaryReporter& r) {
@@ -264,8 +262,8 @@ void PrintSummary(const SummaryReporter& r) {
               std::string(37, '-').c_str(), std::string(10, '-').c_str(), std::string(20, '-').c_str());
   Row("RunTick in a rally", f("BM_RunTick"), "ns", f("Floor_MoveBall"), "ball flight step, ns", "");
   const double stallMs = f("BM_CatchUpOneHour/iterations:3");
-  Row("catch-up pass after 1 h stall", stallMs, "ms", f("BM_RunTick") * StallTicks / 1e6,
-      "360000 x RunTick, ms", "< 100 ms");
+  Row("catch-up pass after 1 h stall", stallMs, "ms", f("BM_RunTick") * StallTicks / 1e6, "360000 x RunTick, ms",
+      "< 100 ms");
   Row("DrawFrame (interleaved)", c("BM_DrawFrameAndBlit:frame_us"), "us", c("BM_DrawFrameAndBlit:blit_us"),
       "full-screen blit, us", "<= 1.3x");
   Row("DrawFrame (separate loops)", f("BM_DrawFrame"), "us", f("Floor_BackgroundBlit"), "full-screen blit, us",

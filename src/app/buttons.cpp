@@ -12,20 +12,11 @@ struct KeyButton {
 
 // Away from the handheld, keys act exactly as the buttons they stand for.
 constexpr KeyButton keyButtons[] = {
-    {SDLK_ESCAPE, Button::Quit},
-    {SDLK_m, Button::ModeSwitch},
-    {SDLK_PLUS, Button::VolumeUp},
-    {SDLK_EQUALS, Button::VolumeUp},
-    {SDLK_KP_PLUS, Button::VolumeUp},
-    {SDLK_MINUS, Button::VolumeDown},
-    {SDLK_KP_MINUS, Button::VolumeDown},
-    {SDLK_a, Button::P1Left},
-    {SDLK_d, Button::P1Right},
-    {SDLK_w, Button::P1JumpVsCpu},
-    {SDLK_w, Button::P1JumpTwoPlayer},
-    {SDLK_LEFT, Button::P2Left},
-    {SDLK_RIGHT, Button::P2Right},
-    {SDLK_UP, Button::P2Jump},
+    {SDLK_ESCAPE, Button::Quit},         {SDLK_m, Button::ModeSwitch},      {SDLK_PLUS, Button::VolumeUp},
+    {SDLK_EQUALS, Button::VolumeUp},     {SDLK_KP_PLUS, Button::VolumeUp},  {SDLK_MINUS, Button::VolumeDown},
+    {SDLK_KP_MINUS, Button::VolumeDown}, {SDLK_a, Button::P1Left},          {SDLK_d, Button::P1Right},
+    {SDLK_w, Button::P1JumpVsCpu},       {SDLK_w, Button::P1JumpTwoPlayer}, {SDLK_LEFT, Button::P2Left},
+    {SDLK_RIGHT, Button::P2Right},       {SDLK_UP, Button::P2Jump},
 };
 
 }  // namespace

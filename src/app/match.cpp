@@ -28,8 +28,12 @@ bool Replace(T*& slot, Create create, Free release) {
 
 int NewMatch(GameContext& ctx) {
   if (!Replace(ctx.ball, CreateBall, FreeBall)) return 1;
-  if (!Replace(ctx.player1, [](Player** s) { return CreatePlayer(s, 1); }, FreePlayer)) return 1;
-  if (!Replace(ctx.player2, [](Player** s) { return CreatePlayer(s, 2); }, FreePlayer)) return 1;
+  if (!Replace(
+          ctx.player1, [](Player** s) { return CreatePlayer(s, 1); }, FreePlayer))
+    return 1;
+  if (!Replace(
+          ctx.player2, [](Player** s) { return CreatePlayer(s, 2); }, FreePlayer))
+    return 1;
   if (!Replace(ctx.scoreboard, CreateScoreboard, FreeScoreboard)) return 1;
   return 0;
 }

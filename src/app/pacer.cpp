@@ -34,7 +34,7 @@ int TicksDue() {
     return 1;
   }
   const int32_t n = elapsed / period;
-  framePacer.gameTime = Wrapped(static_cast<uint32_t>(framePacer.gameTime) +
-                                static_cast<uint32_t>(n) * static_cast<uint32_t>(period));
+  framePacer.gameTime =
+      Wrapped(static_cast<uint32_t>(framePacer.gameTime) + static_cast<uint32_t>(n) * static_cast<uint32_t>(period));
   return n;
 }

@@ -4,9 +4,7 @@
 namespace {
 
 // Registers are only ever touched with single 16-bit loads and stores.
-volatile std::uint16_t& Register(RegisterWindow window, std::uint32_t byteOffset) {
-  return window[byteOffset / 2];
-}
+volatile std::uint16_t& Register(RegisterWindow window, std::uint32_t byteOffset) { return window[byteOffset / 2]; }
 
 }  // namespace
 

@@ -17,8 +17,7 @@ RegisterWindow MapRegisterWindow(const char* path) {
   // read-write descriptor on the machine's physical memory.
   const int fd = open(path, O_RDWR | O_CLOEXEC);
   if (fd < 0) return nullptr;
-  void* base = mmap(nullptr, kRegisterWindowBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd,
-                    kRegisterBlockAddress);
+  void* base = mmap(nullptr, kRegisterWindowBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, kRegisterBlockAddress);
   if (base == MAP_FAILED) {
     close(fd);
     return nullptr;

@@ -67,8 +67,8 @@ bool SaneMasks(const std::uint8_t* at, std::uint32_t bitsPerPixel) {
   const std::uint32_t r = Le32(at), g = Le32(at + 4), b = Le32(at + 8);
   // No masks at all: SDL falls back to its own defaults.
   if (r == 0 && g == 0 && b == 0) return true;
-  return SaneMask(r, bitsPerPixel) && SaneMask(g, bitsPerPixel) && SaneMask(b, bitsPerPixel) &&
-         (r & g) == 0 && (r & b) == 0 && (g & b) == 0;
+  return SaneMask(r, bitsPerPixel) && SaneMask(g, bitsPerPixel) && SaneMask(b, bitsPerPixel) && (r & g) == 0 &&
+         (r & b) == 0 && (g & b) == 0;
 }
 
 // SDL maps a palette index through a table of only coloursUsed entries, so

@@ -14,8 +14,8 @@ namespace {
 constexpr int EffectChannel = 1;
 
 const char* const soundFiles[SoundCount] = {
-    "data/andar.wav",     "data/fallo.wav",    "data/fintiempo.wav",
-    "data/cabezazo.wav",  "data/fallo2.wav",   "data/comienzo.wav",
+    "data/andar.wav",    "data/fallo.wav",  "data/fintiempo.wav",
+    "data/cabezazo.wav", "data/fallo2.wav", "data/comienzo.wav",
 };
 
 int masterVolume = 0;
@@ -42,8 +42,7 @@ int SoundStart() {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) == -1) return 1;
   if (Mix_OpenAudio(22050, AUDIO_S16SYS, 1, 128) < 0) return 1;
   audioOpen = true;
-  for (int id = 0; id < SoundCount; ++id)
-    SoundBank[id] = LoadSound(soundFiles[id]);
+  for (int id = 0; id < SoundCount; ++id) SoundBank[id] = LoadSound(soundFiles[id]);
   SetMasterVolume(40);
   return 0;
 }

@@ -101,9 +101,9 @@ struct KeyCase {
 
 TEST_F(EventsTest, KeysTakeTheirButtonsPath) {
   const KeyCase cases[] = {
-      {SDLK_ESCAPE, 0, 40, 0}, {SDLK_m, 1, 40, 1},      {SDLK_EQUALS, 1, 80, 0},
-      {SDLK_PLUS, 1, 80, 0},   {SDLK_KP_PLUS, 1, 80, 0}, {SDLK_MINUS, 1, 0, 0},
-      {SDLK_KP_MINUS, 1, 0, 0}, {SDLK_d, 1, 40, 0},      {SDLK_x, 1, 40, 0},
+      {SDLK_ESCAPE, 0, 40, 0},  {SDLK_m, 1, 40, 1},       {SDLK_EQUALS, 1, 80, 0},
+      {SDLK_PLUS, 1, 80, 0},    {SDLK_KP_PLUS, 1, 80, 0}, {SDLK_MINUS, 1, 0, 0},
+      {SDLK_KP_MINUS, 1, 0, 0}, {SDLK_d, 1, 40, 0},       {SDLK_x, 1, 40, 0},
   };
   for (const KeyCase& c : cases) {
     SCOPED_TRACE(SDL_GetKeyName(c.key));

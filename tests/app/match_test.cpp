@@ -43,8 +43,7 @@ class MatchTest : public GameTest {
   static std::vector<Uint16> Pixels(SDL_Surface* s, int x0, int y0, int w, int h) {
     std::vector<Uint16> out;
     for (int y = y0; y < y0 + h; ++y)
-      for (int x = x0; x < x0 + w; ++x)
-        out.push_back(static_cast<const Uint16*>(s->pixels)[y * s->pitch / 2 + x]);
+      for (int x = x0; x < x0 + w; ++x) out.push_back(static_cast<const Uint16*>(s->pixels)[y * s->pitch / 2 + x]);
     return out;
   }
   std::vector<Uint16> ScoreAsDrawn(int value, int x) {

@@ -16,7 +16,8 @@ class PacerTest : public ::testing::Test {
     framePacer = FramePacer{};
     fakeNow = 0;
     slept = 0;
-    saved = SetPacerClock({[] { return fakeNow; }, [](uint32_t ms) {
+    saved = SetPacerClock({[] { return fakeNow; },
+                           [](uint32_t ms) {
                              slept += ms;
                              fakeNow += ms;
                            }});
@@ -36,10 +37,8 @@ struct PassCase {
 
 TEST_F(PacerTest, OnePassTable) {
   const PassCase cases[] = {
-      {"first pass 750 ms after start-up", 0, 750, 75, 0, 750},
-      {"3 ms after the last tick", 1000, 1003, 1, 7, 1010},
-      {"exactly one period", 1000, 1010, 1, 0, 1010},
-      {"a stall of 1234 ms", 1000, 2234, 123, 0, 2230},
+      {"first pass 750 ms after start-up", 0, 750, 75, 0, 750}, {"3 ms after the last tick", 1000, 1003, 1, 7, 1010},
+      {"exactly one period", 1000, 1010, 1, 0, 1010},           {"a stall of 1234 ms", 1000, 2234, 123, 0, 2230},
       {"loop ahead of the clock", 1000, 995, 1, 15, 1010},
   };
   for (const PassCase& c : cases) {

@@ -13,23 +13,18 @@ struct StartCase {
 
 TEST(StartupTest, ExitStatusesAndSilence) {
   const StartCase cases[] = {
-      {nullptr, "dummy", 0},
-      {"fondoB.bmp", "dummy", 0},
-      {"fondoA.bmp", "dummy", 1},
-      {"pelota.bmp", "dummy", 1},
-      {"personaje_2.bmp", "dummy", 1},
-      {"fuente.bmp", "dummy", 1},
-      {"comienzo.wav", "dummy", 0},
-      {nullptr, "no-such-driver", 1},
+      {nullptr, "dummy", 0},        {"fondoB.bmp", "dummy", 0},      {"fondoA.bmp", "dummy", 1},
+      {"pelota.bmp", "dummy", 1},   {"personaje_2.bmp", "dummy", 1}, {"fuente.bmp", "dummy", 1},
+      {"comienzo.wav", "dummy", 0}, {nullptr, "no-such-driver", 1},
   };
   for (const StartCase& c : cases) {
     SCOPED_TRACE(std::string(c.missing ? c.missing : "nothing missing") + ", video " + c.videoDriver);
     DataDir data;
     if (c.missing) data.remove(c.missing);
     // A game that started runs until SDL turns SIGTERM into a quit event.
-    const RunResult r = RunUntilSecondThread(
-        {PARVONA_GAME_BINARY}, data.path(),
-        {std::string("SDL_VIDEODRIVER=") + c.videoDriver, "SDL_AUDIODRIVER=dummy"}, 200);
+    const RunResult r =
+        RunUntilSecondThread({PARVONA_GAME_BINARY}, data.path(),
+                             {std::string("SDL_VIDEODRIVER=") + c.videoDriver, "SDL_AUDIODRIVER=dummy"}, 200);
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.output, "") << "the game prints nothing";
   }

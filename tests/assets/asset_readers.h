@@ -37,7 +37,8 @@ inline Picture ReadBmp(const std::string& path) {
   const int w = int(Le(b, 18, 4)), h = int(std::int32_t(Le(b, 22, 4)));
   p.bitsPerPixel = int(Le(b, 28, 2));
   const std::size_t offset = Le(b, 10, 4), row = (std::size_t(w) * 3 + 3) & ~std::size_t(3);
-  if (p.bitsPerPixel != 24 || Le(b, 30, 4) != 0 || w <= 0 || h <= 0 || b.size() < offset + row * std::size_t(h)) return p;
+  if (p.bitsPerPixel != 24 || Le(b, 30, 4) != 0 || w <= 0 || h <= 0 || b.size() < offset + row * std::size_t(h))
+    return p;
   p.width = w;
   p.height = h;
   for (int y = 0; y < h; ++y)

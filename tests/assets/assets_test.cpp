@@ -31,9 +31,9 @@ class GeneratedAssets : public ::testing::Test {
 };
 std::string GeneratedAssets::outDir_;
 
-const char* const kFiles[] = {"fondoA.bmp",   "fondoB.bmp", "pelota.bmp",    "personaje_1.bmp",
-                              "personaje_2.bmp", "fuente.bmp", "andar.wav",     "fallo.wav",
-                              "fintiempo.wav", "cabezazo.wav", "fallo2.wav", "comienzo.wav"};
+const char* const kFiles[] = {"fondoA.bmp",      "fondoB.bmp",   "pelota.bmp", "personaje_1.bmp",
+                              "personaje_2.bmp", "fuente.bmp",   "andar.wav",  "fallo.wav",
+                              "fintiempo.wav",   "cabezazo.wav", "fallo2.wav", "comienzo.wav"};
 
 TEST_F(GeneratedAssets, CommittedFilesAreWhatTheGeneratorMakes) {
   for (const char* name : kFiles) {
@@ -193,7 +193,7 @@ struct SoundCase {
 };
 
 TEST(AssetSounds, FormatLengthLevelAndQuietEnds) {
-  const SoundCase cases[] = {{"andar.wav", 1.5},  {"fallo.wav", 1.5},    {"fintiempo.wav", 1.5},
+  const SoundCase cases[] = {{"andar.wav", 1.5},    {"fallo.wav", 1.5},  {"fintiempo.wav", 1.5},
                              {"cabezazo.wav", 0.2}, {"fallo2.wav", 1.5}, {"comienzo.wav", 1.5}};
   for (const SoundCase& c : cases) {
     SCOPED_TRACE(c.name);

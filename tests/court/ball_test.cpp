@@ -188,7 +188,7 @@ TEST_F(BallTest, LandingScoresForTheFarSideAndSilencesTheWinningPoint) {
     int32_t want1, want2;
     bool sound;
   } cases[] = {
-      {319.5f, 0, 0, 0, 1, true},   {320.5f, 0, 0, 1, 0, true},   {319.5f, 5, 12, 5, 13, true},
+      {319.5f, 0, 0, 0, 1, true},     {320.5f, 0, 0, 1, 0, true},    {319.5f, 5, 12, 5, 13, true},
       {319.5f, 14, 13, 14, 14, true}, {319.5f, 3, 14, 3, 15, false}, {400.0f, 14, 3, 15, 3, false},
   };
   for (const Case& c : cases) {

@@ -16,16 +16,15 @@ TEST(InHeadCircle, TruncatedDistanceStrictlyBelowTheRadius) {
     float bx, by;
     bool touch;
   } cases[] = {
-      {100.0f + 47.9f, 200.0f, true},            // level, |dx| 47
-      {100.0f + 48.0f, 200.0f, false},           // level, exactly 48
-      {100.0f - 48.0f, 200.0f, false},           // other side
-      {100.0f, 200.0f - 47.5f, true},            // above
-      {100.0f + 40.9f, 200.0f - 26.9f, true},    // true distance 48.95, truncated 47.71
-      {100.0f + 41.0f, 200.0f - 27.0f, false},   // 41, 27: 49.09
-      {100.0f, 200.0f, true},                    // on the centre
+      {100.0f + 47.9f, 200.0f, true},           // level, |dx| 47
+      {100.0f + 48.0f, 200.0f, false},          // level, exactly 48
+      {100.0f - 48.0f, 200.0f, false},          // other side
+      {100.0f, 200.0f - 47.5f, true},           // above
+      {100.0f + 40.9f, 200.0f - 26.9f, true},   // true distance 48.95, truncated 47.71
+      {100.0f + 41.0f, 200.0f - 27.0f, false},  // 41, 27: 49.09
+      {100.0f, 200.0f, true},                   // on the centre
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(InHeadCircle(100, 200, c.bx, c.by, 48), c.touch) << c.bx << "," << c.by;
+  for (const Case& c : cases) EXPECT_EQ(InHeadCircle(100, 200, c.bx, c.by, 48), c.touch) << c.bx << "," << c.by;
 }
 
 class ContactTest : public ::testing::Test {

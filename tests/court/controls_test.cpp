@@ -17,10 +17,10 @@ TEST(CpuOpponent, FollowsTheRuleCaseByCase) {
     uint8_t left, right, jump;
   } cases[] = {
       {319.9f, 280.0f, 469, 0, 1, 0}, {319.9f, 280.0f, 470, 0, 0, 0}, {319.9f, 280.0f, 490, 0, 0, 0},
-      {319.9f, 280.0f, 491, 1, 0, 0}, {320.0f, 280.0f, 480, 1, 0, 1},
-      {400.0f, 100.0f, 410, 0, 1, 0}, {400.0f, 100.0f, 411, 0, 0, 0}, {400.0f, 100.0f, 424, 0, 0, 0},
-      {400.0f, 100.0f, 425, 0, 1, 0}, {400.0f, 100.0f, 426, 1, 0, 0}, {400.0f, 260.0f, 411, 0, 0, 0},
-      {400.0f, 260.5f, 411, 0, 0, 1}, {400.0f, 299.9f, 411, 0, 0, 1}, {400.0f, 300.0f, 411, 0, 0, 0},
+      {319.9f, 280.0f, 491, 1, 0, 0}, {320.0f, 280.0f, 480, 1, 0, 1}, {400.0f, 100.0f, 410, 0, 1, 0},
+      {400.0f, 100.0f, 411, 0, 0, 0}, {400.0f, 100.0f, 424, 0, 0, 0}, {400.0f, 100.0f, 425, 0, 1, 0},
+      {400.0f, 100.0f, 426, 1, 0, 0}, {400.0f, 260.0f, 411, 0, 0, 0}, {400.0f, 260.5f, 411, 0, 0, 1},
+      {400.0f, 299.9f, 411, 0, 0, 1}, {400.0f, 300.0f, 411, 0, 0, 0},
   };
   for (const Case& c : cases) {
     InputFrame input{};
@@ -46,9 +46,9 @@ TEST(ReadControls, EachModeReadsItsOwnButtons) {
     int held;
     int slot;  // the one slot set, or -1
   } cases[] = {
-      {VsCpu, 2, 0},      {VsCpu, 6, 1},      {VsCpu, 15, 2},     {VsCpu, 10, -1},    {VsCpu, 11, -1},
-      {VsCpu, 12, -1},    {VsCpu, 13, -1},    {TwoPlayer, 15, -1}, {TwoPlayer, 2, 0}, {TwoPlayer, 6, 1},
-      {TwoPlayer, 10, 2}, {TwoPlayer, 12, 3}, {TwoPlayer, 13, 4}, {TwoPlayer, 11, 5},
+      {VsCpu, 2, 0},      {VsCpu, 6, 1},      {VsCpu, 15, 2},      {VsCpu, 10, -1},    {VsCpu, 11, -1},
+      {VsCpu, 12, -1},    {VsCpu, 13, -1},    {TwoPlayer, 15, -1}, {TwoPlayer, 2, 0},  {TwoPlayer, 6, 1},
+      {TwoPlayer, 10, 2}, {TwoPlayer, 12, 3}, {TwoPlayer, 13, 4},  {TwoPlayer, 11, 5},
   };
   const GameMode saved = currentMode;
   for (const Case& c : cases) {

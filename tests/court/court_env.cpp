@@ -48,6 +48,4 @@ SoundLog::~SoundLog() {
   activeLog = nullptr;
 }
 
-int SurfaceAlpha(const SDL_Surface* surface) {
-  return (surface->flags & SDL_SRCALPHA) ? surface->format->alpha : -1;
-}
+int SurfaceAlpha(const SDL_Surface* surface) { return (surface->flags & SDL_SRCALPHA) ? surface->format->alpha : -1; }

@@ -47,7 +47,8 @@ std::vector<int16_t> AtVolume(const std::vector<int16_t>& effect, int volume) {
 
 int Peak(const std::vector<int16_t>& samples, size_t from, size_t to) {
   int peak = 0;
-  for (size_t i = from; i < to && i < samples.size(); ++i) peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
+  for (size_t i = from; i < to && i < samples.size(); ++i)
+    peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
   return peak;
 }
 

@@ -46,8 +46,7 @@ class CourtRun : public GameRun {
     const Art& art = GameArt();
     StartGame();
     ASSERT_NE(WaitForWindow(), 0u);
-    ASSERT_TRUE(
-        ShowsCourt(WaitForCourt(art.courtA, art.courtB, "VsCpu court", StartLimitMs), art.courtA, art.courtB));
+    ASSERT_TRUE(ShowsCourt(WaitForCourt(art.courtA, art.courtB, "VsCpu court", StartLimitMs), art.courtA, art.courtB));
     if (twoPlayer) {
       Tap(XK_m);
       ASSERT_TRUE(
@@ -72,8 +71,8 @@ class CourtRun : public GameRun {
                      << spot.x << " (from " << from << "), match " << spot.score;
     if (far && seen.size() >= 2) {
       // Game time follows the clock, so the pace shows over a few hundred ms.
-      const double pxPerMs = (seen.back().spot.x - seen.front().spot.x) * walk.direction /
-                             (seen.back().ms - seen.front().ms);
+      const double pxPerMs =
+          (seen.back().spot.x - seen.front().spot.x) * walk.direction / (seen.back().ms - seen.front().ms);
       std::cout << "player " << number << " walked at " << pxPerMs << " px/ms\n";
       EXPECT_GT(pxPerMs, 0.14) << "walking pace expected near 0.2 px/ms (2 px a 10 ms tick)";
       EXPECT_LT(pxPerMs, 0.26) << "walking pace expected near 0.2 px/ms (2 px a 10 ms tick)";
@@ -116,8 +115,8 @@ class CourtRun : public GameRun {
     std::cout << "player " << number << " jump peak seen " << Ground - highest << " px up\n";
     // Captures come every few ms, so the top of the 60 px arc is seen within a few pixels.
     EXPECT_LE(Ground - highest, JumpHeight) << "jumped higher than " << JumpHeight << " px";
-    EXPECT_GE(Ground - highest, JumpHeight - 15) << "jump peak seen " << Ground - highest << " px up, expected "
-                                                 << JumpHeight;
+    EXPECT_GE(Ground - highest, JumpHeight - 15)
+        << "jump peak seen " << Ground - highest << " px up, expected " << JumpHeight;
   }
 
   Picture last;

@@ -99,9 +99,9 @@ Picture GameRun::WaitForCourt(const Picture& shown, const Picture& other, const 
   });
   if (!seen) {
     const CourtCount c = CountCourt(last, shown, other);
-    ADD_FAILURE() << "expected the " << what << " within " << timeoutMs << " ms; the last capture ("
-                  << last.w << "x" << last.h << ") matched it in " << c.likeFirst << " and the other court in "
-                  << c.likeSecond << " of the " << c.differing << " pixels where the two courts differ";
+    ADD_FAILURE() << "expected the " << what << " within " << timeoutMs << " ms; the last capture (" << last.w << "x"
+                  << last.h << ") matched it in " << c.likeFirst << " and the other court in " << c.likeSecond
+                  << " of the " << c.differing << " pixels where the two courts differ";
   }
   return last;
 }

@@ -17,8 +17,8 @@ Picture LoadArt(const std::string& path) {
     for (int y = 0; y < rgb->h; ++y) {
       const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(rgb->pixels) + y * rgb->pitch);
       for (int x = 0; x < rgb->w; ++x)
-        picture.pixels.push_back({static_cast<uint8_t>(row[x] >> 16), static_cast<uint8_t>(row[x] >> 8),
-                                  static_cast<uint8_t>(row[x])});
+        picture.pixels.push_back(
+            {static_cast<uint8_t>(row[x] >> 16), static_cast<uint8_t>(row[x] >> 8), static_cast<uint8_t>(row[x])});
     }
   }
   if (rgb) SDL_FreeSurface(rgb);

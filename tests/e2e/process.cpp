@@ -14,8 +14,7 @@
 
 extern char** environ;
 
-std::vector<std::string> EnvironmentWith(const std::vector<std::string>& drop,
-                                         const std::vector<std::string>& add) {
+std::vector<std::string> EnvironmentWith(const std::vector<std::string>& drop, const std::vector<std::string>& add) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
@@ -29,9 +28,8 @@ std::vector<std::string> EnvironmentWith(const std::vector<std::string>& drop,
   return env;
 }
 
-pid_t StartProcess(const std::vector<std::string>& argv, const std::string& dir,
-                   const std::vector<std::string>& env, const std::string& outputPath,
-                   const std::vector<int>& keepFds) {
+pid_t StartProcess(const std::vector<std::string>& argv, const std::string& dir, const std::vector<std::string>& env,
+                   const std::string& outputPath, const std::vector<int>& keepFds) {
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -41,8 +39,7 @@ pid_t StartProcess(const std::vector<std::string>& argv, const std::string& dir,
   const pid_t pid = fork();
   if (pid != 0) return pid;
   // Child: only async-signal-safe calls from here on.
-  const int out = open(outputPath.empty() ? "/dev/null" : outputPath.c_str(),
-                       O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const int out = open(outputPath.empty() ? "/dev/null" : outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   const int in = open("/dev/null", O_RDONLY);
   if (out < 0 || in < 0) _exit(126);
   dup2(in, 0);

@@ -6,15 +6,13 @@
 #include <vector>
 
 // The environment of this process without the named variables, plus the given NAME=VALUE entries.
-std::vector<std::string> EnvironmentWith(const std::vector<std::string>& drop,
-                                         const std::vector<std::string>& add);
+std::vector<std::string> EnvironmentWith(const std::vector<std::string>& drop, const std::vector<std::string>& add);
 
 // Starts argv[0] in dir with exactly env; stdout and stderr go to outputPath
 // (nothing when empty). Extra descriptors in keepFds stay open in the child.
 // Returns the pid, or -1.
-pid_t StartProcess(const std::vector<std::string>& argv, const std::string& dir,
-                   const std::vector<std::string>& env, const std::string& outputPath,
-                   const std::vector<int>& keepFds = {});
+pid_t StartProcess(const std::vector<std::string>& argv, const std::string& dir, const std::vector<std::string>& env,
+                   const std::string& outputPath, const std::vector<int>& keepFds = {});
 
 // Waits up to timeoutMs for pid to end; on success stores its status
 // (exit code, or 128 + signal) and returns true.

@@ -28,8 +28,7 @@ TEST_F(QuitTest, EscapeAndCloseButtonEndTheGameAtOnce) {
     SCOPED_TRACE(path.name);
     StartGame();
     ASSERT_NE(WaitForWindow(), 0u);
-    ASSERT_TRUE(
-        ShowsCourt(WaitForCourt(art.courtA, art.courtB, "VsCpu court", StartLimitMs), art.courtA, art.courtB));
+    ASSERT_TRUE(ShowsCourt(WaitForCourt(art.courtA, art.courtB, "VsCpu court", StartLimitMs), art.courtA, art.courtB));
     const auto sent = Clock::now();
     path.act(server.display(), window);
     int status = -1;

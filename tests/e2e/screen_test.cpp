@@ -27,18 +27,17 @@ bool ShowsPlayersAndZeroScores(const Picture& capture, std::string* missing) {
   const SpriteSpot p1 = BestFrameAt(capture, art.player1, SpriteLeft(90), SpriteTop(430));
   if (p1.score < 0.9)
     why << "player 1 expected at its start (90, 430), its best frame " << p1.frame << " matches " << p1.score << "; ";
-  const SpriteSpot p2 =
-      LocatePlayer(capture, 2, SpriteLeft(320), SpriteLeft(660), SpriteTop(430) - 60, SpriteTop(430));
+  const SpriteSpot p2 = LocatePlayer(capture, 2, SpriteLeft(320), SpriteLeft(660), SpriteTop(430) - 60, SpriteTop(430));
   if (p2.score < 0.9)
-    why << "player 2 expected on the right half, best match " << p2.score << " at top-left (" << p2.x << ", "
-        << p2.y << "); ";
+    why << "player 2 expected on the right half, best match " << p2.score << " at top-left (" << p2.x << ", " << p2.y
+        << "); ";
   // Both scores read 00: the digit strip's frame 0 at both digit places of each.
   for (int x : {20, 55, 550, 585}) {
     const SpriteSpot digit = BestFrameAt(capture, art.digits, x, 10);
     const double zero = FrameScore(capture, art.digits, 0, x, 10);
     if (zero < 0.9 || zero < digit.score)
-      why << "digit 0 expected at (" << x << ", 10): it matches " << zero << ", digit " << digit.frame
-          << " matches " << digit.score << "; ";
+      why << "digit 0 expected at (" << x << ", 10): it matches " << zero << ", digit " << digit.frame << " matches "
+          << digit.score << "; ";
   }
   *missing = why.str();
   return missing->empty();

@@ -25,8 +25,7 @@ class SoundTest : public GameRun {
     StartGame();
     ASSERT_NE(WaitForWindow(), 0u);
     const Art& art = GameArt();
-    ASSERT_TRUE(
-        ShowsCourt(WaitForCourt(art.courtA, art.courtB, "VsCpu court", StartLimitMs), art.courtA, art.courtB));
+    ASSERT_TRUE(ShowsCourt(WaitForCourt(art.courtA, art.courtB, "VsCpu court", StartLimitMs), art.courtA, art.courtB));
   }
 
   // Waits until the audio file holds at least n samples; returns them.
@@ -58,10 +57,9 @@ class SoundTest : public GameRun {
     const size_t at = onset - lead;
     samples = AudioUpTo(at + jingle.size() + Unflushed, "the whole start jingle");
     const double gain = GainAt(samples, at, jingle);
-    EXPECT_NEAR(gain, StartVolume / 128.0, 0.02) << "the jingle plays at channel volume " << StartVolume
-                                                 << "; level seen " << gain * 128 << "/128";
-    EXPECT_NEAR(Peak(samples, at, at + jingle.size()), Peak(expected, 0, expected.size()), 1)
-        << "the jingle's peak";
+    EXPECT_NEAR(gain, StartVolume / 128.0, 0.02)
+        << "the jingle plays at channel volume " << StartVolume << "; level seen " << gain * 128 << "/128";
+    EXPECT_NEAR(Peak(samples, at, at + jingle.size()), Peak(expected, 0, expected.size()), 1) << "the jingle's peak";
     return at + jingle.size();
   }
 
@@ -74,8 +72,8 @@ class SoundTest : public GameRun {
     Tap(XK_m);
     *twoPlayer = !*twoPlayer;
     const Art& art = GameArt();
-    WaitForCourt(*twoPlayer ? art.courtB : art.courtA, *twoPlayer ? art.courtA : art.courtB,
-                 "court after releasing M", ReactLimitMs);
+    WaitForCourt(*twoPlayer ? art.courtB : art.courtA, *twoPlayer ? art.courtA : art.courtB, "court after releasing M",
+                 ReactLimitMs);
     const size_t atSwitch = ReadSamples(audioPath).size();
     end = atSwitch + 2 * modeSound.size() + 2 * Unflushed;
     const std::vector<int16_t> samples = AudioUpTo(end, "the mode-switch sound");

@@ -24,8 +24,8 @@ bool XServer::Start(const std::string& logPath, std::string* error) {
   }
   // -displayfd lets the server pick a display number nobody holds, which
   // avoids races between tests started at the same time.
-  pid_ = StartProcess({XVFB_PROGRAM, "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24",
-                       "-nolisten", "tcp", "-noreset"},
+  pid_ = StartProcess({XVFB_PROGRAM, "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-nolisten",
+                       "tcp", "-noreset"},
                       "/", EnvironmentWith({}, {}), logPath, {fds[1]});
   close(fds[1]);
   std::string number;

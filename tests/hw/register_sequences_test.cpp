@@ -13,8 +13,7 @@ namespace {
 class RegisterWindowTest : public ::testing::Test {
  protected:
   void Fill(std::uint16_t pattern) {
-    for (std::size_t i = 0; i < words.size(); ++i)
-      words[i] = static_cast<std::uint16_t>(pattern ^ (i * 0x9E37u));
+    for (std::size_t i = 0; i < words.size(); ++i) words[i] = static_cast<std::uint16_t>(pattern ^ (i * 0x9E37u));
     before = words;
   }
   std::uint16_t At(std::uint32_t byteOffset) const { return words[byteOffset / 2]; }
@@ -41,9 +40,8 @@ struct ClockCase {
 };
 
 TEST_F(RegisterWindowTest, CpuClockWritesOnlyThePllValue) {
-  const ClockCase cases[] = {{66, 0x1204},  {65, 0x1204},  {1, 0x1204},   {-5, 0x1204},
-                             {100, 0x2004}, {120, 0x2804}, {200, 0x4904}, {319, 0x7904},
-                             {320, 0x7A04}, {1000, 0x7A04}};
+  const ClockCase cases[] = {{66, 0x1204},  {65, 0x1204},  {1, 0x1204},   {-5, 0x1204},  {100, 0x2004},
+                             {120, 0x2804}, {200, 0x4904}, {319, 0x7904}, {320, 0x7A04}, {1000, 0x7A04}};
   for (const ClockCase& c : cases) {
     Fill(0x5AA5);
     SetCpuClockIn(Window(), c.mhz);
@@ -67,8 +65,7 @@ TEST_F(RegisterWindowTest, SecondCoreStopChangesOnlyItsBits) {
     EXPECT_EQ(At(kArm940InterruptPending), 0xFFFF);
     EXPECT_EQ(At(kArm940Control), Before(kArm940Control) | 0x0080);
     EXPECT_EQ(At(kSystemClockEnable), Before(kSystemClockEnable) & 0xFFFE);
-    ExpectUnchangedExcept({kArm940InterruptEnable, kArm940InterruptPending, kArm940Control,
-                           kSystemClockEnable});
+    ExpectUnchangedExcept({kArm940InterruptEnable, kArm940InterruptPending, kArm940Control, kSystemClockEnable});
   }
 }
 

@@ -31,9 +31,7 @@ class DrawTest : public GameTest {
     if (keyed) SDL_SetColorKey(s, SDL_SRCCOLORKEY, magenta);
     return s;
   }
-  static Uint16 At(SDL_Surface* s, int x, int y) {
-    return static_cast<const Uint16*>(s->pixels)[y * s->pitch / 2 + x];
-  }
+  static Uint16 At(SDL_Surface* s, int x, int y) { return static_cast<const Uint16*>(s->pixels)[y * s->pitch / 2 + x]; }
   void Clear(Uint32 colour) { SDL_FillRect(ctx.screen, nullptr, colour); }
 };
 

@@ -29,8 +29,8 @@ TEST_F(SoundTest, VolumeStepsFromStartUp) {
   const struct {
     void (*key)();
     int level;
-  } steps[] = {{VolumeUp, 80},    {VolumeUp, 120},  {VolumeUp, 120},  {VolumeDown, 80},
-               {VolumeDown, 40},  {VolumeDown, 0},  {VolumeDown, 0},  {VolumeUp, 40}};
+  } steps[] = {{VolumeUp, 80},   {VolumeUp, 120}, {VolumeUp, 120}, {VolumeDown, 80},
+               {VolumeDown, 40}, {VolumeDown, 0}, {VolumeDown, 0}, {VolumeUp, 40}};
   int i = 0;
   for (const auto& s : steps) {
     s.key();

@@ -42,8 +42,8 @@ std::string Row(const BmpShape& shape, bool redFirst) {
       bytes[static_cast<std::size_t>(2 * x + 1)] = static_cast<std::uint8_t>(v >> 8);
     } else {
       const std::size_t at = static_cast<std::size_t>(x * bpp / 8);
-      bytes[at] = red ? 0 : 255;        // blue
-      bytes[at + 2] = red ? 255 : 0;    // red
+      bytes[at] = red ? 0 : 255;      // blue
+      bytes[at + 2] = red ? 255 : 0;  // red
     }
   }
   return std::string(bytes.begin(), bytes.end());

@@ -11,7 +11,7 @@ struct BmpShape {
   int bitsPerPixel = 24;
   std::uint32_t infoSize = 40;
   bool topDown = false;
-  bool bitfields = false;     // 16/32 bits: explicit masks (565 for 16 bits)
+  bool bitfields = false;         // 16/32 bits: explicit masks (565 for 16 bits)
   std::uint32_t coloursUsed = 2;  // paletted depths only; 0 means "all"
 };
 std::string MakeBmp(const BmpShape& shape);
@@ -34,13 +34,13 @@ void Put32(std::string& file, std::size_t at, std::uint32_t value);
 
 // Offsets of the fields the damaged cases change.
 namespace bmp_at {
-constexpr std::size_t PixelOffset = 10, InfoSize = 14, Width = 18, Height = 22, Planes = 26,
-                      BitsPerPixel = 28, Compression = 30, ColoursUsed = 46, Masks = 54;
+constexpr std::size_t PixelOffset = 10, InfoSize = 14, Width = 18, Height = 22, Planes = 26, BitsPerPixel = 28,
+                      Compression = 30, ColoursUsed = 46, Masks = 54;
 }
 // For a WAV made by MakeWav without a leading LIST chunk.
 namespace wav_at {
-constexpr std::size_t RiffSize = 4, FormatLength = 16, Encoding = 20, Channels = 22, Rate = 24,
-                      ByteRate = 28, BlockAlign = 32, Bits = 34, DataTag = 36, DataLength = 40;
+constexpr std::size_t RiffSize = 4, FormatLength = 16, Encoding = 20, Channels = 22, Rate = 24, ByteRate = 28,
+                      BlockAlign = 32, Bits = 34, DataTag = 36, DataLength = 40;
 }
 
 // The header damage that crashes SDL 1.2's loaders, applied to a real file of the game.

@@ -4,7 +4,6 @@
 #include <SDL_mixer.h>
 #include <unistd.h>
 
-
 #include <fstream>
 #include <future>
 #include <string>
@@ -20,11 +19,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const bitmapFiles[] = {"fondoA.bmp", "fondoB.bmp", "pelota.bmp", "personaje_1.bmp", "personaje_2.bmp",
-                                   "fuente.bmp"};
+const char* const bitmapFiles[] = {"fondoA.bmp",      "fondoB.bmp",      "pelota.bmp",
+                                   "personaje_1.bmp", "personaje_2.bmp", "fuente.bmp"};
 // In SoundId order.
-const char* const soundFiles[] = {"andar.wav", "fallo.wav", "fintiempo.wav", "cabezazo.wav", "fallo2.wav",
-                                  "comienzo.wav"};
+const char* const soundFiles[] = {"andar.wav",    "fallo.wav",  "fintiempo.wav",
+                                  "cabezazo.wav", "fallo2.wav", "comienzo.wav"};
 
 std::string Original(const std::string& name) {
   std::ifstream in(std::string(PARVONA_DATA_DIR) + "/" + name, std::ios::binary);
@@ -62,8 +61,8 @@ RunResult RunGameWith(const Case& c) {
   DataDir dir;
   if (c.damage) Spoil(dir, c.file, *c.damage);
   // Some passes of the main loop too: a bad picture would crash its first blit.
-  return RunUntilSecondThread({PARVONA_GAME_BINARY}, dir.path(),
-                              {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"}, 150);
+  return RunUntilSecondThread({PARVONA_GAME_BINARY}, dir.path(), {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"},
+                              150);
 }
 
 TEST(GameBinary, EveryDamagedDataFileGivesItsOutcome) {

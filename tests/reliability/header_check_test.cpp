@@ -102,7 +102,11 @@ TEST_F(HeaderCheckTest, DamagedBitmapsAreTurnedAwayBeforeSdl) {
       {"magic BA", rgb24, [](std::string& f) { f[1] = 'A'; }, BmpFault::Magic},
       {"header size 0", rgb24, [](std::string& f) { Put32(f, bmp_at::InfoSize, 0); }, BmpFault::HeaderSize},
       {"header size 64", rgb24, [](std::string& f) { Put32(f, bmp_at::InfoSize, 64); }, BmpFault::HeaderSize},
-      {"header size past the end", rgb24, [](std::string& f) { Put32(f, bmp_at::InfoSize, 124); f.resize(100); },
+      {"header size past the end", rgb24,
+       [](std::string& f) {
+         Put32(f, bmp_at::InfoSize, 124);
+         f.resize(100);
+       },
        BmpFault::TooShort},
       {"width 0", rgb24, [](std::string& f) { Put32(f, bmp_at::Width, 0); }, BmpFault::Width},
       {"width -4", rgb24, [](std::string& f) { Put32(f, bmp_at::Width, static_cast<std::uint32_t>(-4)); },
@@ -123,10 +127,13 @@ TEST_F(HeaderCheckTest, DamagedBitmapsAreTurnedAwayBeforeSdl) {
       {"RLE8", pal8, [](std::string& f) { Put32(f, bmp_at::Compression, 1); }, BmpFault::Compression},
       {"RLE4", pal8, [](std::string& f) { Put32(f, bmp_at::Compression, 2); }, BmpFault::Compression},
       {"JPEG", rgb24, [](std::string& f) { Put32(f, bmp_at::Compression, 4); }, BmpFault::Compression},
-      {"bitfields at 24 bits", rgb24, [](std::string& f) { Put32(f, bmp_at::Compression, 3); },
-       BmpFault::Compression},
+      {"bitfields at 24 bits", rgb24, [](std::string& f) { Put32(f, bmp_at::Compression, 3); }, BmpFault::Compression},
       {"mask with a hole", bf16, [](std::string& f) { Put32(f, Masks, 0xF00F); }, BmpFault::Masks},
-      {"mask 10 bits wide", bf16, [](std::string& f) { Put32(f, Masks, 0xFFC0); Put32(f, Masks + 4, 0x20); },
+      {"mask 10 bits wide", bf16,
+       [](std::string& f) {
+         Put32(f, Masks, 0xFFC0);
+         Put32(f, Masks + 4, 0x20);
+       },
        BmpFault::Masks},
       {"mask past 16 bits", bf16, [](std::string& f) { Put32(f, Masks, 0xF80000); }, BmpFault::Masks},
       {"masks overlap", bf16, [](std::string& f) { Put32(f, Masks + 4, 0x1F); }, BmpFault::Masks},
@@ -134,8 +141,7 @@ TEST_F(HeaderCheckTest, DamagedBitmapsAreTurnedAwayBeforeSdl) {
       {"masks past the end", bf16, [](std::string& f) { f.resize(60); }, BmpFault::Masks},
       {"257 colours", pal8, [](std::string& f) { Put32(f, bmp_at::ColoursUsed, 257); }, BmpFault::Palette},
       {"3 colours at 1 bit", pal1, [](std::string& f) { Put32(f, bmp_at::ColoursUsed, 3); }, BmpFault::Palette},
-      {"palette past the end", pal8, [](std::string& f) { Put32(f, bmp_at::ColoursUsed, 200); },
-       BmpFault::Palette},
+      {"palette past the end", pal8, [](std::string& f) { Put32(f, bmp_at::ColoursUsed, 200); }, BmpFault::Palette},
       {"pixels inside the header", rgb24, [](std::string& f) { Put32(f, bmp_at::PixelOffset, 20); },
        BmpFault::PixelOffset},
       {"pixels past the end", rgb24, [](std::string& f) { Put32(f, bmp_at::PixelOffset, 0x7FFFFFF0); },
@@ -143,7 +149,9 @@ TEST_F(HeaderCheckTest, DamagedBitmapsAreTurnedAwayBeforeSdl) {
       {"last row one byte short", rgb24, [](std::string& f) { f.pop_back(); }, BmpFault::PixelData},
       {"rows for 8192 lines", rgb24, [](std::string& f) { Put32(f, bmp_at::Height, 8192); }, BmpFault::PixelData},
       {"index past the palette", pal8, [](std::string& f) { f[f.size() - 1] = 2; }, BmpFault::PixelIndex},
-      {"index 255 of 1 colour", {8, 40, false, false, 1}, [](std::string& f) { f[f.size() - 2] = '\xFF'; },
+      {"index 255 of 1 colour",
+       {8, 40, false, false, 1},
+       [](std::string& f) { f[f.size() - 2] = '\xFF'; },
        BmpFault::PixelIndex},
   };
   for (const auto& c : cases) {
@@ -189,20 +197,68 @@ TEST_F(HeaderCheckTest, DamagedSoundsAreTurnedAwayBeforeTheMixer) {
   } cases[] = {
       {"empty", [](std::string) { return std::string(); }, WavFault::TooShort},
       {"11 bytes", [](std::string f) { return f.substr(0, 11); }, WavFault::TooShort},
-      {"not RIFF", [](std::string f) { f[0] = 'X'; return f; }, WavFault::Riff},
-      {"not WAVE", [](std::string f) { f[8] = 'X'; return f; }, WavFault::Riff},
-      {"RIFF size past the end", [](std::string f) { Put32(f, wav_at::RiffSize, 0xFFFFFFFF); return f; },
+      {"not RIFF",
+       [](std::string f) {
+         f[0] = 'X';
+         return f;
+       },
+       WavFault::Riff},
+      {"not WAVE",
+       [](std::string f) {
+         f[8] = 'X';
+         return f;
+       },
+       WavFault::Riff},
+      {"RIFF size past the end",
+       [](std::string f) {
+         Put32(f, wav_at::RiffSize, 0xFFFFFFFF);
+         return f;
+       },
        WavFault::Chunk},
-      {"format past the end", [](std::string f) { Put32(f, wav_at::FormatLength, 0x7FFFFFFF); return f; },
+      {"format past the end",
+       [](std::string f) {
+         Put32(f, wav_at::FormatLength, 0x7FFFFFFF);
+         return f;
+       },
        WavFault::Chunk},
-      {"format 14 bytes", [](std::string f) { Put32(f, wav_at::FormatLength, 14); return f; }, WavFault::TooShort},
-      {"data before the format", [](std::string f) { f.replace(12, 4, "data"); return f; }, WavFault::NoFormat},
-      {"only a header", [](std::string f) { f.resize(12); Put32(f, wav_at::RiffSize, 4); return f; },
+      {"format 14 bytes",
+       [](std::string f) {
+         Put32(f, wav_at::FormatLength, 14);
+         return f;
+       },
+       WavFault::TooShort},
+      {"data before the format",
+       [](std::string f) {
+         f.replace(12, 4, "data");
+         return f;
+       },
        WavFault::NoFormat},
-      {"MS-ADPCM", [](std::string f) { Put16(f, wav_at::Encoding, 2); return f; }, WavFault::Encoding},
+      {"only a header",
+       [](std::string f) {
+         f.resize(12);
+         Put32(f, wav_at::RiffSize, 4);
+         return f;
+       },
+       WavFault::NoFormat},
+      {"MS-ADPCM",
+       [](std::string f) {
+         Put16(f, wav_at::Encoding, 2);
+         return f;
+       },
+       WavFault::Encoding},
       {"IMA-ADPCM", [](std::string f) { return AsImaAdpcm(f); }, WavFault::Encoding},
-      {"float", [](std::string f) { Put16(f, wav_at::Encoding, 3); return f; }, WavFault::Encoding},
-      {"extensible", [](std::string f) { Put16(f, wav_at::Encoding, 0xFFFE); return f; }, WavFault::Encoding},
+      {"float",
+       [](std::string f) {
+         Put16(f, wav_at::Encoding, 3);
+         return f;
+       },
+       WavFault::Encoding},
+      {"extensible",
+       [](std::string f) {
+         Put16(f, wav_at::Encoding, 0xFFFE);
+         return f;
+       },
+       WavFault::Encoding},
       {"0 channels", [](std::string f) { return WithChannels(f, 0); }, WavFault::Channels},
       {"3 channels", [](std::string f) { return WithChannels(f, 3); }, WavFault::Channels},
       {"rate 0", [](std::string f) { return WithRate(f, 0); }, WavFault::Rate},
@@ -210,18 +266,54 @@ TEST_F(HeaderCheckTest, DamagedSoundsAreTurnedAwayBeforeTheMixer) {
       {"rate 7999", [](std::string f) { return WithRate(f, 7999); }, WavFault::Rate},
       {"rate 48001", [](std::string f) { return WithRate(f, 48001); }, WavFault::Rate},
       {"rate 0x7fffffff", [](std::string f) { return WithRate(f, 0x7FFFFFFF); }, WavFault::Rate},
-      {"0 bits", [](std::string f) { Put16(f, wav_at::Bits, 0); return f; }, WavFault::Bits},
-      {"12 bits", [](std::string f) { Put16(f, wav_at::Bits, 12); return f; }, WavFault::Bits},
-      {"24 bits", [](std::string f) { Put16(f, wav_at::Bits, 24); return f; }, WavFault::Bits},
-      {"block align 4 at mono 16 bits", [](std::string f) { Put16(f, wav_at::BlockAlign, 4); return f; },
+      {"0 bits",
+       [](std::string f) {
+         Put16(f, wav_at::Bits, 0);
+         return f;
+       },
+       WavFault::Bits},
+      {"12 bits",
+       [](std::string f) {
+         Put16(f, wav_at::Bits, 12);
+         return f;
+       },
+       WavFault::Bits},
+      {"24 bits",
+       [](std::string f) {
+         Put16(f, wav_at::Bits, 24);
+         return f;
+       },
+       WavFault::Bits},
+      {"block align 4 at mono 16 bits",
+       [](std::string f) {
+         Put16(f, wav_at::BlockAlign, 4);
+         return f;
+       },
        WavFault::BlockAlign},
-      {"byte rate off by one", [](std::string f) { Put32(f, wav_at::ByteRate, 44101); return f; },
+      {"byte rate off by one",
+       [](std::string f) {
+         Put32(f, wav_at::ByteRate, 44101);
+         return f;
+       },
        WavFault::ByteRate},
-      {"data past the end", [](std::string f) { Put32(f, wav_at::DataLength, 0x7FFFFFFF); return f; },
+      {"data past the end",
+       [](std::string f) {
+         Put32(f, wav_at::DataLength, 0x7FFFFFFF);
+         return f;
+       },
        WavFault::Chunk},
-      {"data length 0xFFFFFFFF", [](std::string f) { Put32(f, wav_at::DataLength, 0xFFFFFFFF); return f; },
+      {"data length 0xFFFFFFFF",
+       [](std::string f) {
+         Put32(f, wav_at::DataLength, 0xFFFFFFFF);
+         return f;
+       },
        WavFault::Chunk},
-      {"no data chunk", [](std::string f) { f.resize(wav_at::DataTag); Put32(f, wav_at::RiffSize, 28); return f; },
+      {"no data chunk",
+       [](std::string f) {
+         f.resize(wav_at::DataTag);
+         Put32(f, wav_at::RiffSize, 28);
+         return f;
+       },
        WavFault::NoData},
       {"half a chunk header",
        [](std::string f) {
@@ -240,9 +332,8 @@ TEST_F(HeaderCheckTest, DamagedSoundsAreTurnedAwayBeforeTheMixer) {
 }
 
 TEST_F(HeaderCheckTest, TheGameDataFilesPass) {
-  for (const char* name : {"fondoA.bmp", "fondoB.bmp", "pelota.bmp", "personaje_1.bmp", "personaje_2.bmp",
-                           "fuente.bmp", "andar.wav", "fallo.wav", "fintiempo.wav", "cabezazo.wav", "fallo2.wav",
-                           "comienzo.wav"}) {
+  for (const char* name : {"fondoA.bmp", "fondoB.bmp", "pelota.bmp", "personaje_1.bmp", "personaje_2.bmp", "fuente.bmp",
+                           "andar.wav", "fallo.wav", "fintiempo.wav", "cabezazo.wav", "fallo2.wav", "comienzo.wav"}) {
     SCOPED_TRACE(name);
     std::ifstream in(data.file(name), std::ios::binary);
     const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -41,7 +41,8 @@ RunResult FinishProgram(const StartedProgram& program) {
   if (program.pid < 0) return result;
   char buffer[4096];
   ssize_t got;
-  while ((got = read(program.output, buffer, sizeof buffer)) > 0) result.output.append(buffer, static_cast<size_t>(got));
+  while ((got = read(program.output, buffer, sizeof buffer)) > 0)
+    result.output.append(buffer, static_cast<size_t>(got));
   close(program.output);
   int status = 0;
   rusage usage{};
@@ -51,8 +52,8 @@ RunResult FinishProgram(const StartedProgram& program) {
   return result;
 }
 
-RunResult RunProgram(const std::vector<std::string>& argv, const std::string& dir,
-                     const std::vector<std::string>& env, int killAfterMs) {
+RunResult RunProgram(const std::vector<std::string>& argv, const std::string& dir, const std::vector<std::string>& env,
+                     int killAfterMs) {
   const StartedProgram program = StartProgram(argv, dir, env);
   if (program.pid >= 0 && killAfterMs >= 0) {
     std::this_thread::sleep_for(std::chrono::milliseconds(killAfterMs));
@@ -69,8 +70,7 @@ RunResult RunUntilSecondThread(const std::vector<std::string>& argv, const std::
   for (int waited = 0; waited < 30000; waited += 10) {
     siginfo_t info{};
     // WNOWAIT leaves a program that exited to FinishProgram.
-    if (waitid(P_PID, static_cast<id_t>(program.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-        info.si_pid != 0)
+    if (waitid(P_PID, static_cast<id_t>(program.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0)
       return FinishProgram(program);
     std::error_code ignored;
     namespace fs = std::filesystem;

@@ -10,8 +10,8 @@ struct RunResult {
   std::string output;
   long peakRssKib = -1;  // the child's peak resident memory
 };
-RunResult RunProgram(const std::vector<std::string>& argv, const std::string& dir,
-                     const std::vector<std::string>& env, int killAfterMs = -1);
+RunResult RunProgram(const std::vector<std::string>& argv, const std::string& dir, const std::vector<std::string>& env,
+                     int killAfterMs = -1);
 
 // The same in two steps, for tests that watch the program while it runs.
 struct StartedProgram {

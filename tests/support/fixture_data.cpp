@@ -18,15 +18,16 @@ struct FixtureBitmap {
 };
 
 constexpr FixtureBitmap bitmaps[] = {
-    {"fondoA", 640, 480, 1, 40, 110, 60, false},   {"fondoB", 640, 480, 1, 60, 60, 130, false},
-    {"pelota", 1200, 50, 24, 240, 240, 240, true}, {"personaje_1", 860, 107, 10, 200, 80, 40, true},
+    {"fondoA", 640, 480, 1, 40, 110, 60, false},      {"fondoB", 640, 480, 1, 60, 60, 130, false},
+    {"pelota", 1200, 50, 24, 240, 240, 240, true},    {"personaje_1", 860, 107, 10, 200, 80, 40, true},
     {"personaje_2", 860, 107, 10, 40, 80, 200, true}, {"fuente", 350, 40, 10, 250, 250, 0, true},
 };
 
 bool WriteBitmap(const std::string& path, const FixtureBitmap& b) {
   SDL_Surface* s = SDL_CreateRGBSurface(SDL_SWSURFACE, b.width, b.height, 24, 0xFF0000, 0x00FF00, 0x0000FF, 0);
   if (!s) return false;
-  SDL_FillRect(s, nullptr, b.keyed ? SDL_MapRGB(s->format, 255, 0, 255) : SDL_MapRGB(s->format, b.red, b.green, b.blue));
+  SDL_FillRect(s, nullptr,
+               b.keyed ? SDL_MapRGB(s->format, 255, 0, 255) : SDL_MapRGB(s->format, b.red, b.green, b.blue));
   const int frameWidth = b.width / b.frames;
   for (int f = 0; f < b.frames; ++f) {
     // A bar whose height tells the frame apart, so drawn frames can be told apart too.

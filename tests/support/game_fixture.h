@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "app/context.h"
-#include "support/child_process.h"
 #include "present/sound.h"
+#include "support/child_process.h"
 
 // A fresh temporary directory holding a copy of the game's data/ folder.
 class DataDir {

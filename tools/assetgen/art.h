@@ -10,8 +10,8 @@ constexpr int kCharacterHeight = 107;
 constexpr int kDigitWidth = 35;
 constexpr int kDigitHeight = 48;
 
-Image MakeBeachCourt();                 // data/fondoA.bmp, the VsCpu court
-Image MakeArenaCourt();                 // data/fondoB.bmp, the TwoPlayer court
-Image MakeBallStrip();                  // data/pelota.bmp
-Image MakeCharacterStrip(int player);   // data/personaje_<player>.bmp, player 1 or 2
-Image MakeDigitStrip();                 // data/fuente.bmp
+Image MakeBeachCourt();                // data/fondoA.bmp, the VsCpu court
+Image MakeArenaCourt();                // data/fondoB.bmp, the TwoPlayer court
+Image MakeBallStrip();                 // data/pelota.bmp
+Image MakeCharacterStrip(int player);  // data/personaje_<player>.bmp, player 1 or 2
+Image MakeDigitStrip();                // data/fuente.bmp

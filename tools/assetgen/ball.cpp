@@ -9,7 +9,8 @@ namespace {
 
 constexpr double kHalfTurn = 3.14159265358979323846;
 const Rgb kOutline{40, 30, 60};
-const Rgb kPanels[6] = {{230, 40, 40}, {250, 250, 245}, {40, 110, 230}, {250, 250, 245}, {255, 200, 30}, {250, 250, 245}};
+const Rgb kPanels[6] = {{230, 40, 40},   {250, 250, 245}, {40, 110, 230},
+                        {250, 250, 245}, {255, 200, 30},  {250, 250, 245}};
 
 Image BallFrame(int frame) {
   Canvas c(kBallSize, kBallSize);

@@ -85,33 +85,37 @@ Rgb Shade(Rgb c, double factor) {
 }
 
 void Disc(Canvas& c, double cx, double cy, double r, const Shader& s) {
-  c.Fill({cx - r, cy - r, cx + r, cy + r},
-         [=](double x, double y) { return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r; }, s);
+  c.Fill(
+      {cx - r, cy - r, cx + r, cy + r},
+      [=](double x, double y) { return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r; }, s);
 }
 
 void Ellipse(Canvas& c, double cx, double cy, double rx, double ry, const Shader& s) {
-  c.Fill({cx - rx, cy - ry, cx + rx, cy + ry},
-         [=](double x, double y) {
-           const double u = (x - cx) / rx, v = (y - cy) / ry;
-           return u * u + v * v <= 1.0;
-         },
-         s);
+  c.Fill(
+      {cx - rx, cy - ry, cx + rx, cy + ry},
+      [=](double x, double y) {
+        const double u = (x - cx) / rx, v = (y - cy) / ry;
+        return u * u + v * v <= 1.0;
+      },
+      s);
 }
 
 void Capsule(Canvas& c, double ax, double ay, double bx, double by, double r, const Shader& s) {
   const double dx = bx - ax, dy = by - ay, len2 = dx * dx + dy * dy;
-  c.Fill({std::min(ax, bx) - r, std::min(ay, by) - r, std::max(ax, bx) + r, std::max(ay, by) + r},
-         [=](double x, double y) {
-           double t = len2 > 0.0 ? ((x - ax) * dx + (y - ay) * dy) / len2 : 0.0;
-           t = std::clamp(t, 0.0, 1.0);
-           const double px = ax + t * dx - x, py = ay + t * dy - y;
-           return px * px + py * py <= r * r;
-         },
-         s);
+  c.Fill(
+      {std::min(ax, bx) - r, std::min(ay, by) - r, std::max(ax, bx) + r, std::max(ay, by) + r},
+      [=](double x, double y) {
+        double t = len2 > 0.0 ? ((x - ax) * dx + (y - ay) * dy) / len2 : 0.0;
+        t = std::clamp(t, 0.0, 1.0);
+        const double px = ax + t * dx - x, py = ay + t * dy - y;
+        return px * px + py * py <= r * r;
+      },
+      s);
 }
 
 void Rect(Canvas& c, double x0, double y0, double x1, double y1, const Shader& s) {
-  c.Fill({x0, y0, x1, y1}, [=](double x, double y) { return x >= x0 && x < x1 && y >= y0 && y < y1; }, s);
+  c.Fill(
+      {x0, y0, x1, y1}, [=](double x, double y) { return x >= x0 && x < x1 && y >= y0 && y < y1; }, s);
 }
 
 void Polygon(Canvas& c, const std::vector<double>& xy, const Shader& s) {
@@ -122,27 +126,29 @@ void Polygon(Canvas& c, const std::vector<double>& xy, const Shader& s) {
     box.y0 = std::min(box.y0, xy[i + 1]);
     box.y1 = std::max(box.y1, xy[i + 1]);
   }
-  c.Fill(box,
-         [&xy](double x, double y) {
-           bool in = false;
-           const std::size_t n = xy.size() / 2;
-           for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
-             const double xi = xy[2 * i], yi = xy[2 * i + 1], xj = xy[2 * j], yj = xy[2 * j + 1];
-             if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) in = !in;
-           }
-           return in;
-         },
-         s);
+  c.Fill(
+      box,
+      [&xy](double x, double y) {
+        bool in = false;
+        const std::size_t n = xy.size() / 2;
+        for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
+          const double xi = xy[2 * i], yi = xy[2 * i + 1], xj = xy[2 * j], yj = xy[2 * j + 1];
+          if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) in = !in;
+        }
+        return in;
+      },
+      s);
 }
 
 void Stamp(Canvas& c, const Image& picture, int x, int y, bool keyed) {
-  c.Fill({double(x), double(y), double(x + picture.width) - 1e-9, double(y + picture.height) - 1e-9},
-         [&](double sx, double sy) {
-           const int px = int(sx) - x, py = int(sy) - y;
-           if (px < 0 || py < 0 || px >= picture.width || py >= picture.height) return false;
-           return !(keyed && picture.At(px, py) == kMagenta);
-         },
-         [&](double sx, double sy, Rgb) { return picture.At(int(sx) - x, int(sy) - y); });
+  c.Fill(
+      {double(x), double(y), double(x + picture.width) - 1e-9, double(y + picture.height) - 1e-9},
+      [&](double sx, double sy) {
+        const int px = int(sx) - x, py = int(sy) - y;
+        if (px < 0 || py < 0 || px >= picture.width || py >= picture.height) return false;
+        return !(keyed && picture.At(px, py) == kMagenta);
+      },
+      [&](double sx, double sy, Rgb) { return picture.At(int(sx) - x, int(sy) - y); });
 }
 
 Image DitherTo565(const Image& image) {
@@ -157,8 +163,8 @@ Image DitherTo565(const Image& image) {
         return std::min(maxLevel, (v * maxLevel * 32 + 255 * (2 * t + 1)) / (255 * 32));
       };
       const int r = level(p.r, 31), g = level(p.g, 63), b = level(p.b, 31);
-      out.At(x, y) = Rgb{std::uint8_t((r << 3) | (r >> 2)), std::uint8_t((g << 2) | (g >> 4)),
-                         std::uint8_t((b << 3) | (b >> 2))};
+      out.At(x, y) =
+          Rgb{std::uint8_t((r << 3) | (r >> 2)), std::uint8_t((g << 2) | (g >> 4)), std::uint8_t((b << 3) | (b >> 2))};
     }
   return out;
 }

@@ -16,10 +16,10 @@ struct Look {
   Rgb band;
 };
 
-const Look kPlayer1{{250, 206, 166}, {222, 48, 38},  {255, 250, 240}, {250, 250, 245},
-                    {40, 40, 48},    {240, 240, 240}, {92, 52, 28},   false, {255, 255, 255}};
-const Look kPlayer2{{196, 136, 92}, {36, 110, 220}, {255, 214, 40}, {28, 40, 90},
-                    {250, 250, 250}, {40, 160, 90},  {28, 24, 24},  true,  {255, 200, 30}};
+const Look kPlayer1{{250, 206, 166}, {222, 48, 38}, {255, 250, 240}, {250, 250, 245}, {40, 40, 48},
+                    {240, 240, 240}, {92, 52, 28},  false,           {255, 255, 255}};
+const Look kPlayer2{{196, 136, 92}, {36, 110, 220}, {255, 214, 40}, {28, 40, 90},  {250, 250, 250},
+                    {40, 160, 90},  {28, 24, 24},   true,           {255, 200, 30}};
 
 struct Point {
   double x, y;
@@ -29,15 +29,15 @@ struct Point {
 constexpr double kHeadR = 23.0;
 
 struct Pose {
-  Point head;                         // head centre
-  double tilt;                        // head rotation, radians, clockwise on screen when facing right
-  Point shoulder, hip;                // torso axis
+  Point head;           // head centre
+  double tilt;          // head rotation, radians, clockwise on screen when facing right
+  Point shoulder, hip;  // torso axis
   Point farKnee, farFoot, nearKnee, nearFoot;
   Point farElbow, farHand, nearElbow, nearHand;
-  Point eyeLook;                      // where the pupils point
-  int mouth;                          // 0 smile, 1 open "o", 2 gritted
-  double footTilt;                    // toes down when stretching
-  int impact;                         // 0 none, else the hit pose: where the ball met the head
+  Point eyeLook;    // where the pupils point
+  int mouth;        // 0 smile, 1 open "o", 2 gritted
+  double footTilt;  // toes down when stretching
+  int impact;       // 0 none, else the hit pose: where the ball met the head
 };
 
 Pose Standing() {
@@ -156,16 +156,26 @@ Pose HitForward() {
 
 Pose FramePose(int frame) {
   switch (frame) {
-    case 0: return Walking(0.0);
-    case 1: return Walking(-1.0);
-    case 2: return Walking(-0.45);
-    case 3: return Walking(0.45);
-    case 4: return Walking(1.0);
-    case 5: return Standing();
-    case 6: return InTheAir();
-    case 7: return HitBehind();
-    case 8: return HitAbove();
-    default: return HitForward();
+    case 0:
+      return Walking(0.0);
+    case 1:
+      return Walking(-1.0);
+    case 2:
+      return Walking(-0.45);
+    case 3:
+      return Walking(0.45);
+    case 4:
+      return Walking(1.0);
+    case 5:
+      return Standing();
+    case 6:
+      return InTheAir();
+    case 7:
+      return HitBehind();
+    case 8:
+      return HitAbove();
+    default:
+      return HitForward();
   }
 }
 
@@ -203,13 +213,14 @@ class Figure {
   void OverHead(double r, Keep keep, Rgb colour) {
     const double cx = X(head_.x), cy = head_.y, cs = cos_, sn = sin_;
     const bool m = mirrored_;
-    c_.Fill({cx - r, cy - r, cx + r, cy + r},
-            [=](double x, double y) {
-              const double dx = m ? cx - x : x - cx, dy = y - cy;
-              const double u = dx * cs + dy * sn, v = -dx * sn + dy * cs;
-              return u * u + v * v <= r * r && keep(u, v);
-            },
-            Solid(colour));
+    c_.Fill(
+        {cx - r, cy - r, cx + r, cy + r},
+        [=](double x, double y) {
+          const double dx = m ? cx - x : x - cx, dy = y - cy;
+          const double u = dx * cs + dy * sn, v = -dx * sn + dy * cs;
+          return u * u + v * v <= r * r && keep(u, v);
+        },
+        Solid(colour));
   }
 
  private:
@@ -253,12 +264,13 @@ void DrawTorso(Figure& f, const Pose& p, const Look& look) {
 
 void DrawHair(Figure& f, const Look& look) {
   if (look.cap) {
-    f.OverHead(kHeadR, [](double u, double v) { return u < -7 && v > -8 && v < 12 && u * 0.6 + v < 3; }, look.hair);
+    f.OverHead(
+        kHeadR, [](double u, double v) { return u < -7 && v > -8 && v < 12 && u * 0.6 + v < 3; }, look.hair);
     return;
   }
   // spikes swept back, away from the face
-  const double spikes[][3] = {{-100, -128, 15}, {-130, -158, 15}, {-158, -185, 13}, {-184, -208, 10},
-                              {-72, -96, 13},   {-46, -64, 9}};
+  const double spikes[][3] = {{-100, -128, 15}, {-130, -158, 15}, {-158, -185, 13},
+                              {-184, -208, 10}, {-72, -96, 13},   {-46, -64, 9}};
   constexpr double kDeg = 3.14159265358979323846 / 180.0;
   auto at = [&f](double deg, double r) { return f.H(r * std::cos(deg * kDeg), r * std::sin(deg * kDeg)); };
   for (const auto& s : spikes) {
@@ -266,16 +278,21 @@ void DrawHair(Figure& f, const Look& look) {
     f.Triangle(at(s[0] - 17, kHeadR - 3), at(s[0] + 17, kHeadR - 3), at(s[1], kHeadR + s[2]), look.hair);
   }
   f.Blob(f.H(0, 0), kHeadR, kHeadR, look.skin);
-  f.OverHead(kHeadR, [](double u, double v) { return v < -12 - 0.6 * u; }, look.hair);
-  f.OverHead(kHeadR, [](double u, double v) { return v >= -12 - 0.6 * u && v < -7 - 0.6 * u; }, look.band);
-  f.OverHead(kHeadR, [](double u, double v) { return v >= -10.2 - 0.6 * u && v < -8.8 - 0.6 * u; }, look.shirt);
+  f.OverHead(
+      kHeadR, [](double u, double v) { return v < -12 - 0.6 * u; }, look.hair);
+  f.OverHead(
+      kHeadR, [](double u, double v) { return v >= -12 - 0.6 * u && v < -7 - 0.6 * u; }, look.band);
+  f.OverHead(
+      kHeadR, [](double u, double v) { return v >= -10.2 - 0.6 * u && v < -8.8 - 0.6 * u; }, look.shirt);
 }
 
 void DrawCap(Figure& f, const Look& look) {
-  f.OverHead(kHeadR + 2.8, [](double u, double v) { return v < -4 - 0.15 * u; }, kInk);
-  f.OverHead(kHeadR + 1.3, [](double u, double v) { return v < -5.5 - 0.15 * u; }, look.band);
-  f.OverHead(kHeadR + 1.3, [](double u, double v) { return v < -5.5 - 0.15 * u && v > -9 - 0.15 * u; },
-             Shade(look.band, 0.8));
+  f.OverHead(
+      kHeadR + 2.8, [](double u, double v) { return v < -4 - 0.15 * u; }, kInk);
+  f.OverHead(
+      kHeadR + 1.3, [](double u, double v) { return v < -5.5 - 0.15 * u; }, look.band);
+  f.OverHead(
+      kHeadR + 1.3, [](double u, double v) { return v < -5.5 - 0.15 * u && v > -9 - 0.15 * u; }, Shade(look.band, 0.8));
   f.Limb(f.H(1, -24), f.H(1, -24), 1.8, look.band);
   // visor toward the net
   f.Limb(f.H(15, -8), f.H(30, -6), 2.4, Shade(look.band, 0.85));
@@ -302,8 +319,8 @@ void DrawFace(Figure& f, const Pose& p, const Look& look) {
   } else {
     for (int i = 0; i < 6; ++i) {
       const double a0 = 0.35 + i * 0.4, a1 = a0 + 0.4;
-      f.Line(f.H(14 + 5 * std::cos(a0), 7 + 5 * std::sin(a0)), f.H(14 + 5 * std::cos(a1), 7 + 5 * std::sin(a1)),
-             0.9, kInk);
+      f.Line(f.H(14 + 5 * std::cos(a0), 7 + 5 * std::sin(a0)), f.H(14 + 5 * std::cos(a1), 7 + 5 * std::sin(a1)), 0.9,
+             kInk);
     }
   }
 }
@@ -349,7 +366,6 @@ Image CharacterFrame(const Look& look, bool mirrored, int frame) {
 Image MakeCharacterStrip(int player) {
   const Look& look = player == 1 ? kPlayer1 : kPlayer2;
   Image strip(kCharacterWidth * kCharacterFrames, kCharacterHeight, kMagenta);
-  for (int f = 0; f < kCharacterFrames; ++f)
-    Paste(strip, CharacterFrame(look, player != 1, f), f * kCharacterWidth, 0);
+  for (int f = 0; f < kCharacterFrames; ++f) Paste(strip, CharacterFrame(look, player != 1, f), f * kCharacterWidth, 0);
   return strip;
 }

@@ -44,27 +44,26 @@ Shader Tint(Rgb colour, double amount) {
 
 void Cloud(Canvas& c, double x, double y, double s) {
   const double puffs[][3] = {{-34, 6, 16}, {-16, -6, 22}, {8, -12, 26}, {30, -2, 19}, {46, 8, 13}, {0, 8, 20}};
+  for (const auto& p : puffs) Disc(c, x + p[0] * s, y + p[1] * s + 3, p[2] * s, Solid(Rgb{190, 215, 240}));
   for (const auto& p : puffs)
-    Disc(c, x + p[0] * s, y + p[1] * s + 3, p[2] * s, Solid(Rgb{190, 215, 240}));
-  for (const auto& p : puffs)
-    Disc(c, x + p[0] * s, y + p[1] * s, p[2] * s, VerticalGradient(y - 30 * s, Rgb{255, 255, 255}, y + 20 * s, Rgb{215, 230, 245}));
+    Disc(c, x + p[0] * s, y + p[1] * s, p[2] * s,
+         VerticalGradient(y - 30 * s, Rgb{255, 255, 255}, y + 20 * s, Rgb{215, 230, 245}));
 }
 
 // Side view of the net: a mesh band with a post, a white tape on top and a foot.
 void Net(Canvas& c, Rgb post, Rgb shadow, bool night) {
   Ellipse(c, 320, kGround + 3, 22, 4, Tint(shadow, 0.45));
   Rect(c, 315, 240, 325, kGround, Tint(Rgb{10, 10, 20}, night ? 0.25 : 0.18));
-  c.Fill({315, 246, 325, kGround},
-         [](double x, double y) {
-           const double a = std::fmod(x + y, 6.0), b = std::fmod(y - x + 600.0, 6.0);
-           return a < 1.0 || b < 1.0;
-         },
-         Solid(night ? Rgb{200, 205, 220} : Rgb{60, 60, 70}));
+  c.Fill(
+      {315, 246, 325, kGround},
+      [](double x, double y) {
+        const double a = std::fmod(x + y, 6.0), b = std::fmod(y - x + 600.0, 6.0);
+        return a < 1.0 || b < 1.0;
+      },
+      Solid(night ? Rgb{200, 205, 220} : Rgb{60, 60, 70}));
   Rect(c, 315, 244, 316, kGround, Solid(Rgb{30, 30, 40}));
   Rect(c, 324, 244, 325, kGround, Solid(Rgb{30, 30, 40}));
-  Rect(c, 318.5, 244, 321.5, kGround, [=](double x, double, Rgb) {
-    return Shade(post, x < 320 ? 1.25 : 0.85);
-  });
+  Rect(c, 318.5, 244, 321.5, kGround, [=](double x, double, Rgb) { return Shade(post, x < 320 ? 1.25 : 0.85); });
   // tape along the top, drawn as the visible edge the ball bounces on
   Rect(c, 315, 240, 325, 247, Solid(Rgb{30, 30, 40}));
   Rect(c, 316, 241, 324, 246, VerticalGradient(241, Rgb{255, 255, 255}, 246, Rgb{205, 210, 220}));
@@ -134,9 +133,10 @@ Image MakeBeachCourt() {
   Rect(c, 0, 300, kW, 302, Tint(Rgb{255, 255, 255}, 0.35));
   // surf, wet sand and dry sand
   Rect(c, 0, 372, kW, kH, VerticalGradient(372, Rgb{225, 200, 150}, kH, Rgb{242, 212, 150}));
-  c.Fill({0, 366, kW, 380},
-         [](double x, double y) { return y < 374 + 3.0 * std::sin(x / 23.0) + 2.0 * std::sin(x / 9.0); },
-         Solid(Rgb{245, 250, 250}));
+  c.Fill(
+      {0, 366, kW, 380},
+      [](double x, double y) { return y < 374 + 3.0 * std::sin(x / 23.0) + 2.0 * std::sin(x / 9.0); },
+      Solid(Rgb{245, 250, 250}));
   for (int i = 0; i < 18; ++i) {
     const double y = rng.Range(440, 476), x = rng.Range(-20, kW);
     Ellipse(c, x, y, rng.Range(30, 70), 2.2, Tint(Rgb{200, 165, 110}, 0.35));

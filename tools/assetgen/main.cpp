@@ -28,8 +28,8 @@ int main(int argc, char** argv) {
     Samples (*make)();
   };
   const Sound sounds[] = {
-      {"andar.wav", MakeBlip},    {"fallo.wav", MakeFallingTwoNote}, {"fintiempo.wav", MakeWhistle},
-      {"cabezazo.wav", MakeThump}, {"fallo2.wav", MakeBuzzer},       {"comienzo.wav", MakeJingle},
+      {"andar.wav", MakeBlip},     {"fallo.wav", MakeFallingTwoNote}, {"fintiempo.wav", MakeWhistle},
+      {"cabezazo.wav", MakeThump}, {"fallo2.wav", MakeBuzzer},        {"comienzo.wav", MakeJingle},
   };
   int failures = 0;
   for (const Picture& p : pictures)
