@@ -45,3 +45,23 @@ build_game() {
   cmake -S "$ROOT" -B "$ROOT/build" >/dev/null || die "cmake could not configure build"
   cmake --build "$ROOT/build" -j "$(jobs)" --target parvona || die "the game's build failed"
 }
+
+# start_xvfb: starts a private Xvfb on a display it picks itself (-displayfd, so
+# two runs never take the same number) and waits until it accepts clients.
+# Sets XVFB_PID and XVFB_DISPLAY (":N"); the caller kills XVFB_PID when done.
+start_xvfb() {
+  local numfile
+  numfile=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$numfile" >/dev/null 2>&1 &
+  XVFB_PID=$!
+  local n="" _
+  for _ in $(seq 1 300); do
+    n=$(tr -dc '0-9' <"$numfile")
+    [ -n "$n" ] && break
+    kill -0 "$XVFB_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  rm -f "$numfile"
+  [ -n "$n" ] || die "Xvfb did not start"
+  XVFB_DISPLAY=":$n"
+}
