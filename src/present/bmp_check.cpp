@@ -5,21 +5,9 @@
 
 namespace {
 
-constexpr std::uint32_t FileHeaderSize = 14;
-constexpr std::uint32_t BiRgb = 0;
-constexpr std::uint32_t BiBitfields = 3;
+using namespace bmp_compression;
 
-struct BmpHeader {
-  std::uint32_t pixelOffset = 0;
-  std::uint32_t infoSize = 0;
-  std::int64_t width = 0;
-  std::int64_t height = 0;
-  std::uint32_t planes = 0;
-  std::uint32_t bitsPerPixel = 0;
-  std::uint32_t compression = BiRgb;
-  std::uint32_t coloursUsed = 0;
-  std::uint32_t paletteEntrySize = 4;
-};
+constexpr std::uint32_t FileHeaderSize = 14;
 
 bool KnownInfoSize(std::uint32_t s) { return s == 12 || s == 40 || s == 56 || s == 108 || s == 124; }
 
@@ -27,8 +15,8 @@ bool KnownDepth(std::uint32_t b) { return b == 1 || b == 4 || b == 8 || b == 16 
 
 // SDL reads a 12-byte (OS/2) header with unsigned 16-bit sizes and no
 // compression field; every longer header as the 40-byte Windows one.
-BmpHeader ReadHeader(const std::uint8_t* bytes) {
-  BmpHeader h;
+BitmapFacts ReadHeader(const std::uint8_t* bytes) {
+  BitmapFacts h;
   h.pixelOffset = Le32(bytes + 10);
   h.infoSize = Le32(bytes + 14);
   const std::uint8_t* info = bytes + FileHeaderSize;
@@ -73,7 +61,7 @@ bool SaneMasks(const std::uint8_t* at, std::uint32_t bitsPerPixel) {
 
 // SDL maps a palette index through a table of only coloursUsed entries, so
 // a larger index would read past it when the bitmap is converted or blitted.
-bool IndicesInPalette(const std::uint8_t* pixels, const BmpHeader& h, std::int64_t stride, std::int64_t rows) {
+bool IndicesInPalette(const std::uint8_t* pixels, const BitmapFacts& h, std::int64_t stride, std::int64_t rows) {
   const std::uint32_t bpp = h.bitsPerPixel;
   const std::uint32_t perByte = 8 / bpp;
   const std::uint32_t low = (1u << bpp) - 1;
@@ -90,38 +78,48 @@ bool IndicesInPalette(const std::uint8_t* pixels, const BmpHeader& h, std::int64
 
 }  // namespace
 
-BmpFault CheckBitmapHeader(const std::uint8_t* bytes, std::size_t size) {
+std::uint32_t PaletteCount(const BitmapFacts& facts) {
+  if (facts.bitsPerPixel > 8) return 0;
+  return facts.coloursUsed ? facts.coloursUsed : 1u << facts.bitsPerPixel;
+}
+
+BmpFault CheckBitmapHeader(const std::uint8_t* bytes, std::size_t size, BitmapFacts* facts) {
   if (size < FileHeaderSize + 4) return BmpFault::TooShort;
   if (bytes[0] != 'B' || bytes[1] != 'M') return BmpFault::Magic;
   const std::uint32_t infoSize = Le32(bytes + FileHeaderSize);
+  if (facts) facts->infoSize = infoSize;
   if (!KnownInfoSize(infoSize)) return BmpFault::HeaderSize;
   if (size < FileHeaderSize + infoSize) return BmpFault::TooShort;
-  const BmpHeader h = ReadHeader(bytes);
+  const BitmapFacts h = ReadHeader(bytes);
+  if (facts) *facts = h;
   if (h.width <= 0 || h.width > MaxBitmapSide) return BmpFault::Width;
   // A negative height is a top-down bitmap; INT_MIN has no positive twin.
   if (h.height == 0 || h.height < -MaxBitmapSide || h.height > MaxBitmapSide) return BmpFault::Height;
   if (h.planes != 1) return BmpFault::Planes;
   if (!KnownDepth(h.bitsPerPixel)) return BmpFault::BitsPerPixel;
   const bool wide = h.bitsPerPixel == 16 || h.bitsPerPixel == 32;
-  if (h.compression != BiRgb && !(h.compression == BiBitfields && wide)) return BmpFault::Compression;
+  // Run-length data is stored bottom-up only.
+  const bool rle = ((h.compression == Rle8 && h.bitsPerPixel == 8) || (h.compression == Rle4 && h.bitsPerPixel == 4)) &&
+                   h.height > 0;
+  if (h.compression != Rgb && !(h.compression == Bitfields && wide) && !rle) return BmpFault::Compression;
 
   std::uint64_t tableEnd = FileHeaderSize + h.infoSize;
   // SDL reads masks for bitfields, and for plain 16/32-bit files whose pixels
   // do not follow the header directly. It reads them right after the fields
   // it knows, which for the longer headers is where those headers keep them.
-  if (wide && (h.compression == BiBitfields || h.pixelOffset != tableEnd)) {
+  if (wide && (h.compression == Bitfields || h.pixelOffset != tableEnd)) {
     const std::uint64_t masksAt = FileHeaderSize + (h.infoSize < 40 ? h.infoSize : 40);
     if (masksAt + 12 > size) return BmpFault::Masks;
     if (!SaneMasks(bytes + masksAt, h.bitsPerPixel)) return BmpFault::Masks;
     if (masksAt + 12 > tableEnd) tableEnd = masksAt + 12;
   }
   if (h.bitsPerPixel <= 8) {
-    const std::uint32_t limit = 1u << h.bitsPerPixel;
-    if (h.coloursUsed > limit) return BmpFault::Palette;
-    tableEnd += std::uint64_t{h.coloursUsed ? h.coloursUsed : limit} * h.paletteEntrySize;
+    if (h.coloursUsed > 1u << h.bitsPerPixel) return BmpFault::Palette;
+    tableEnd += std::uint64_t{PaletteCount(h)} * h.paletteEntrySize;
   }
   if (tableEnd > size) return BmpFault::Palette;
   if (h.pixelOffset < tableEnd || h.pixelOffset > size) return BmpFault::PixelOffset;
+  if (rle) return BmpFault::None;
 
   const std::int64_t stride = (h.width * h.bitsPerPixel + 31) / 32 * 4;
   const std::int64_t rows = h.height < 0 ? -h.height : h.height;

@@ -11,6 +11,7 @@
 
 #include "present/bitmap.h"
 #include "present/bmp_check.h"
+#include "present/bmp_convert.h"
 #include "present/sound.h"
 #include "present/wav_check.h"
 #include "reliability/crafted_files.h"
@@ -48,38 +49,46 @@ class HeaderCheckTest : public GameTest {
 };
 
 TEST_F(HeaderCheckTest, EveryKindOfGoodBitmapPassesAndLoadsItsPixels) {
+  using C = BmpChange;
   const struct {
     const char* name;
     BmpShape shape;
+    BmpChange change;  // None: SDL gets the file's own bytes
   } cases[] = {
-      {"1 bit", {1, 40, false, false, 2}},
-      {"1 bit, all colours", {1, 40, false, false, 0}},
-      {"4 bits", {4, 40, false, false, 2}},
-      {"8 bits, 2 colours", {8, 40, false, false, 2}},
-      {"8 bits, 256 colours", {8, 40, false, false, 0}},
-      {"16 bits 555", {16, 40, false, false, 2}},
-      {"16 bits 565 bitfields", {16, 40, false, true, 2}},
-      {"24 bits", {24, 40, false, false, 2}},
-      {"24 bits top-down", {24, 40, true, false, 2}},
-      {"32 bits", {32, 40, false, false, 2}},
-      {"32 bits bitfields", {32, 40, false, true, 2}},
-      {"OS/2 8 bits", {8, 12, false, false, 0}},
-      {"OS/2 24 bits", {24, 12, false, false, 2}},
-      {"56-byte header 16 bits bitfields", {16, 56, false, true, 2}},
-      {"V4 header 24 bits", {24, 108, false, false, 2}},
-      {"V5 header 32 bits bitfields", {32, 124, false, true, 2}},
+      {"1 bit", {1, 40, false, false, 2}, C::None},
+      {"1 bit, all colours", {1, 40, false, false, 0}, C::None},
+      {"4 bits", {4, 40, false, false, 2}, C::None},
+      {"8 bits, 2 colours", {8, 40, false, false, 2}, C::None},
+      {"8 bits, 256 colours", {8, 40, false, false, 0}, C::None},
+      {"16 bits 555", {16, 40, false, false, 2}, C::None},
+      {"16 bits 565 bitfields", {16, 40, false, true, 2}, C::None},
+      {"24 bits", {24, 40, false, false, 2}, C::None},
+      {"24 bits top-down", {24, 40, true, false, 2}, C::None},
+      {"32 bits", {32, 40, false, false, 2}, C::None},
+      {"32 bits bitfields", {32, 40, false, true, 2}, C::None},
+      {"OS/2 8 bits", {8, 12, false, false, 0}, C::None},
+      {"OS/2 24 bits", {24, 12, false, false, 2}, C::None},
+      {"56-byte header 16 bits bitfields", {16, 56, false, true, 2}, C::None},
+      {"V4 header 24 bits", {24, 108, false, false, 2}, C::None},
+      {"V5 header 32 bits bitfields", {32, 124, false, true, 2}, C::None},
+      // SDL would take part of the longer header for the palette.
+      {"V5 header 1 bit", {1, 124, false, false, 2}, C::PaletteMoved},
+      {"V4 header 4 bits", {4, 108, false, false, 0}, C::PaletteMoved},
+      {"V5 header 8 bits top-down", {8, 124, true, false, 2}, C::PaletteMoved},
+      {"56-byte header 8 bits", {8, 56, false, false, 0}, C::PaletteMoved},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string file = MakeBmp(c.shape);
     EXPECT_EQ(CheckBmp(file), BmpFault::None);
+    EXPECT_EQ(PrepareBitmap(Bytes(file), file.size()).change, c.change);
     SDL_Surface* s = LoadBitmapFromMemory(Bytes(file), file.size(), 1);
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->w, 4);
     EXPECT_EQ(s->h, 2);
     const SDL_Color topLeft = At(s, 0, 0), next = At(s, 1, 0), below = At(s, 0, 1);
     EXPECT_TRUE(topLeft.r > 200 && topLeft.b < 50) << int(topLeft.r) << "," << int(topLeft.b);
-    EXPECT_TRUE(next.b > 200 && next.r < 50) << int(next.r) << "," << int(next.b);
+    EXPECT_TRUE(next.b > 200 && next.r < 50) << int(next.r) << "," << int(next.g) << "," << int(next.b);
     EXPECT_TRUE(below.b > 200 && below.r < 50) << int(below.r) << "," << int(below.b);
     SDL_FreeSurface(s);
   }
@@ -124,8 +133,9 @@ TEST_F(HeaderCheckTest, DamagedBitmapsAreTurnedAwayBeforeSdl) {
       {"2 bits", rgb24, [](std::string& f) { Put16(f, bmp_at::BitsPerPixel, 2); }, BmpFault::BitsPerPixel},
       {"15 bits", rgb24, [](std::string& f) { Put16(f, bmp_at::BitsPerPixel, 15); }, BmpFault::BitsPerPixel},
       {"64 bits", rgb24, [](std::string& f) { Put16(f, bmp_at::BitsPerPixel, 64); }, BmpFault::BitsPerPixel},
-      {"RLE8", pal8, [](std::string& f) { Put32(f, bmp_at::Compression, 1); }, BmpFault::Compression},
-      {"RLE4", pal8, [](std::string& f) { Put32(f, bmp_at::Compression, 2); }, BmpFault::Compression},
+      // Plain rows read as RLE8: the first pairs end two lines, then a run starts above the top.
+      {"RLE8 over plain rows", pal8, [](std::string& f) { Put32(f, bmp_at::Compression, 1); }, BmpFault::RleOutside},
+      {"RLE4 at 8 bits", pal8, [](std::string& f) { Put32(f, bmp_at::Compression, 2); }, BmpFault::Compression},
       {"JPEG", rgb24, [](std::string& f) { Put32(f, bmp_at::Compression, 4); }, BmpFault::Compression},
       {"bitfields at 24 bits", rgb24, [](std::string& f) { Put32(f, bmp_at::Compression, 3); }, BmpFault::Compression},
       {"mask with a hole", bf16, [](std::string& f) { Put32(f, Masks, 0xF00F); }, BmpFault::Masks},
@@ -158,8 +168,9 @@ TEST_F(HeaderCheckTest, DamagedBitmapsAreTurnedAwayBeforeSdl) {
     SCOPED_TRACE(c.name);
     std::string file = MakeBmp(c.shape);
     c.damage(file);
-    EXPECT_EQ(CheckBmp(file), c.fault);
-    EXPECT_EQ(LoadBitmapFromMemory(Bytes(file), file.size(), 1), nullptr);
+    const std::vector<std::uint8_t> exact(file.begin(), file.end());
+    EXPECT_EQ(PrepareBitmap(exact.data(), exact.size()).fault, c.fault);
+    EXPECT_EQ(LoadBitmapFromMemory(exact.data(), exact.size(), 1), nullptr);
   }
 }
 
