@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "present/data_file.h"
-#include "present/wav_check.h"
+#include "present/wav_convert.h"
 
 namespace {
 
@@ -33,8 +33,18 @@ Mix_Chunk* LoadSound(const char* path) {
 }
 
 Mix_Chunk* LoadSoundFromMemory(const std::uint8_t* bytes, std::size_t size) {
-  // SDL_mixer crashes on some damaged headers: such a file stays silent.
-  if (size > MaxDataFileSize || CheckWaveHeader(bytes, size) != WavFault::None) return nullptr;
+  int rate = 0, channels = 0;
+  Uint16 format = 0;
+  if (!Mix_QuerySpec(&rate, &format, &channels)) return nullptr;
+  // SDL_mixer crashes on some damaged headers: such a file stays silent. A
+  // file SDL plays right reaches it as it is; others are converted first.
+  const PreparedSound prepared =
+      PrepareSound(bytes, size, {static_cast<std::uint32_t>(rate), static_cast<std::uint32_t>(channels)});
+  if (prepared.fault != WavFault::None) return nullptr;
+  if (prepared.converted) {
+    bytes = prepared.bytes.data();
+    size = prepared.bytes.size();
+  }
   return Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes, static_cast<int>(size)), 1);
 }
 

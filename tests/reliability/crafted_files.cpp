@@ -108,19 +108,28 @@ std::string MakeBmp(const BmpShape& shape) {
 std::string MakeWav(const WavShape& shape) {
   const std::uint32_t align = static_cast<std::uint32_t>(shape.channels * shape.bits / 8);
   std::string fmt = "fmt ";
-  Append32(fmt, shape.formatLength);
-  Append16(fmt, 1);
+  Append32(fmt, shape.extensible ? 40 : shape.formatLength);
+  Append16(fmt, shape.extensible ? 0xFFFE : shape.encoding);
   Append16(fmt, static_cast<std::uint32_t>(shape.channels));
   Append32(fmt, shape.rate);
   Append32(fmt, shape.rate * align);
   Append16(fmt, align);
   Append16(fmt, static_cast<std::uint32_t>(shape.bits));
-  if (shape.formatLength > 16) fmt.append(shape.formatLength - 16, '\0');
+  if (shape.extensible) {
+    Append16(fmt, 22);
+    Append16(fmt, static_cast<std::uint32_t>(shape.bits));
+    Append32(fmt, 0);
+    Append16(fmt, shape.encoding);
+    fmt += std::string("\0\0\0\0\x10\0\x80\0\0\xAA\0\x38\x9B\x71", 14);
+  } else if (shape.formatLength > 16) {
+    fmt.append(shape.formatLength - 16, '\0');
+  }
   std::string data = "data";
   Append32(data, shape.frames * align);
   for (std::uint32_t i = 0; i < shape.frames * align; ++i) data += static_cast<char>(i * 7);
   std::string body = "WAVE";
   if (shape.listFirst) body += std::string("LIST\4\0\0\0INFO", 12);
+  if (shape.paddedChunkFirst) body += std::string("junk\3\0\0\0abc\0", 12);
   body += fmt;
   if (shape.chunkBeforeData) body += std::string("junk\3\0\0\0abc", 11);
   body += data;

@@ -17,6 +17,7 @@ struct BmpShape {
 std::string MakeBmp(const BmpShape& shape);
 
 // A PCM WAV of a short ramp: 22050 Hz, mono, 16 bits unless asked otherwise.
+// A 40-byte extensible format with another encoding keeps the standard sub-format GUID.
 struct WavShape {
   int channels = 1;
   std::uint32_t rate = 22050;
@@ -25,6 +26,9 @@ struct WavShape {
   std::uint32_t formatLength = 16;  // 18 adds the (empty) extension size field
   bool listFirst = false;           // a LIST chunk before the format
   bool chunkBeforeData = false;     // an unknown chunk between format and data
+  std::uint32_t encoding = 1;       // 1 integer PCM, 3 float
+  bool extensible = false;          // the 40-byte extensible format, encoding as its sub-format
+  bool paddedChunkFirst = false;    // a 3-byte chunk and its pad byte before the format
 };
 std::string MakeWav(const WavShape& shape);
 

@@ -14,6 +14,7 @@
 #include "present/bmp_convert.h"
 #include "present/sound.h"
 #include "present/wav_check.h"
+#include "present/wav_convert.h"
 #include "reliability/crafted_files.h"
 #include "support/game_fixture.h"
 
@@ -176,26 +177,48 @@ TEST_F(HeaderCheckTest, DamagedBitmapsAreTurnedAwayBeforeSdl) {
 
 TEST_F(HeaderCheckTest, EveryKindOfGoodSoundPassesAndLoads) {
   ASSERT_EQ(SoundStart(), 0);
+  WavShape float32{1, 22050, 32};
+  float32.encoding = 3;
+  WavShape extensible24{2, 96000, 24};
+  extensible24.extensible = true;
+  WavShape padded{};
+  padded.paddedChunkFirst = true;
   const struct {
     const char* name;
     WavShape shape;
+    bool converted;  // false: SDL gets the file's own bytes
   } cases[] = {
-      {"16 bits mono 22050", {}},
-      {"8 bits mono", {1, 22050, 8}},
-      {"16 bits stereo 44100", {2, 44100, 16}},
-      {"8000 Hz", {1, 8000, 16}},
-      {"48000 Hz", {1, 48000, 16}},
-      {"18-byte format", {1, 22050, 16, 64, 18}},
-      {"LIST before the format", {1, 22050, 16, 64, 16, true}},
-      {"a chunk before the data", {1, 22050, 16, 64, 16, false, true}},
+      {"16 bits mono 22050", {}, false},
+      {"8 bits mono", {1, 22050, 8}, false},
+      {"16 bits stereo 44100", {2, 44100, 16}, false},
+      {"11025 Hz", {1, 11025, 16}, false},
+      {"18-byte format", {1, 22050, 16, 64, 18}, false},
+      {"LIST before the format", {1, 22050, 16, 64, 16, true}, false},
+      {"a chunk before the data", {1, 22050, 16, 64, 16, false, true}, false},
+      // SDL would play these at the wrong pitch, or not at all.
+      {"8000 Hz", {1, 8000, 16}, true},
+      {"48000 Hz", {1, 48000, 16}, true},
+      {"8 bits 32000 Hz", {1, 32000, 8}, true},
+      {"88200 Hz", {1, 88200, 16}, true},
+      {"192000 Hz stereo", {2, 192000, 16}, true},
+      {"24 bits", {1, 22050, 24}, true},
+      {"32 bits", {2, 22050, 32}, true},
+      {"32-bit float", float32, true},
+      {"extensible 24 bits 96000 Hz", extensible24, true},
+      {"a padded chunk before the format", padded, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string file = MakeWav(c.shape);
     EXPECT_EQ(CheckWav(file), WavFault::None);
+    const PreparedSound p = PrepareSound(Bytes(file), file.size(), {22050, 1});
+    EXPECT_EQ(p.fault, WavFault::None);
+    EXPECT_EQ(p.converted, c.converted);
     Mix_Chunk* chunk = LoadSoundFromMemory(Bytes(file), file.size());
-    EXPECT_NE(chunk, nullptr);
-    if (chunk) Mix_FreeChunk(chunk);
+    ASSERT_NE(chunk, nullptr);
+    // 64 frames at the file's rate, at the mixer's 22050 Hz mono 16 bits.
+    EXPECT_NEAR(chunk->alen / 2.0, 64.0 * 22050 / c.shape.rate, 1.5);
+    Mix_FreeChunk(chunk);
   }
 }
 
@@ -258,24 +281,24 @@ TEST_F(HeaderCheckTest, DamagedSoundsAreTurnedAwayBeforeTheMixer) {
        },
        WavFault::Encoding},
       {"IMA-ADPCM", [](std::string f) { return AsImaAdpcm(f); }, WavFault::Encoding},
-      {"float",
+      {"float at 16 bits",
        [](std::string f) {
          Put16(f, wav_at::Encoding, 3);
          return f;
        },
-       WavFault::Encoding},
-      {"extensible",
+       WavFault::Bits},
+      {"extensible in a 16-byte format",
        [](std::string f) {
          Put16(f, wav_at::Encoding, 0xFFFE);
          return f;
        },
-       WavFault::Encoding},
+       WavFault::Extension},
       {"0 channels", [](std::string f) { return WithChannels(f, 0); }, WavFault::Channels},
       {"3 channels", [](std::string f) { return WithChannels(f, 3); }, WavFault::Channels},
       {"rate 0", [](std::string f) { return WithRate(f, 0); }, WavFault::Rate},
       {"rate 1", [](std::string f) { return WithRate(f, 1); }, WavFault::Rate},
       {"rate 7999", [](std::string f) { return WithRate(f, 7999); }, WavFault::Rate},
-      {"rate 48001", [](std::string f) { return WithRate(f, 48001); }, WavFault::Rate},
+      {"rate 192001", [](std::string f) { return WithRate(f, 192001); }, WavFault::Rate},
       {"rate 0x7fffffff", [](std::string f) { return WithRate(f, 0x7FFFFFFF); }, WavFault::Rate},
       {"0 bits",
        [](std::string f) {
@@ -289,12 +312,12 @@ TEST_F(HeaderCheckTest, DamagedSoundsAreTurnedAwayBeforeTheMixer) {
          return f;
        },
        WavFault::Bits},
-      {"24 bits",
+      {"24 bits in 2-byte frames",
        [](std::string f) {
          Put16(f, wav_at::Bits, 24);
          return f;
        },
-       WavFault::Bits},
+       WavFault::BlockAlign},
       {"block align 4 at mono 16 bits",
        [](std::string f) {
          Put16(f, wav_at::BlockAlign, 4);
@@ -338,11 +361,14 @@ TEST_F(HeaderCheckTest, DamagedSoundsAreTurnedAwayBeforeTheMixer) {
     SCOPED_TRACE(c.name);
     const std::string file = c.damage(MakeWav({}));
     EXPECT_EQ(CheckWav(file), c.fault);
-    EXPECT_EQ(LoadSoundFromMemory(Bytes(file), file.size()), nullptr);
+    const std::vector<std::uint8_t> exact(file.begin(), file.end());
+    EXPECT_EQ(LoadSoundFromMemory(exact.data(), exact.size()), nullptr);
   }
 }
 
-TEST_F(HeaderCheckTest, TheGameDataFilesPass) {
+// What loaded right before reaches SDL byte for byte: the golden traces and the
+// end-to-end pictures and sounds stay as they were.
+TEST_F(HeaderCheckTest, TheGameDataFilesPassAndReachSdlAsTheyAre) {
   for (const char* name : {"fondoA.bmp", "fondoB.bmp", "pelota.bmp", "personaje_1.bmp", "personaje_2.bmp", "fuente.bmp",
                            "andar.wav", "fallo.wav", "fintiempo.wav", "cabezazo.wav", "fallo2.wav", "comienzo.wav"}) {
     SCOPED_TRACE(name);
@@ -350,9 +376,15 @@ TEST_F(HeaderCheckTest, TheGameDataFilesPass) {
     const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(file.empty());
     if (std::string(name).find(".bmp") != std::string::npos) {
-      EXPECT_EQ(CheckBmp(file), BmpFault::None);
+      const PreparedBitmap p = PrepareBitmap(Bytes(file), file.size());
+      EXPECT_EQ(p.fault, BmpFault::None);
+      EXPECT_EQ(p.change, BmpChange::None);
+      EXPECT_TRUE(p.converted.empty());
     } else {
-      EXPECT_EQ(CheckWav(file), WavFault::None);
+      const PreparedSound p = PrepareSound(Bytes(file), file.size(), {22050, 1});
+      EXPECT_EQ(p.fault, WavFault::None);
+      EXPECT_FALSE(p.converted);
+      EXPECT_TRUE(p.bytes.empty());
     }
   }
 }
