@@ -7,7 +7,7 @@ say() { printf 'parvona: %s\n' "$*" >&2; }
 die() { say "$*"; exit 1; }
 
 # The Debian packages a build needs; scripts add their own.
-BUILD_PACKAGES=(cmake g++ make pkg-config libsdl1.2-dev libsdl-mixer1.2-dev)
+BUILD_PACKAGES=(cmake g++ make pkg-config libsdl1.2-dev libsdl-mixer1.2-dev libsamplerate0-dev)
 
 # Installs whichever of the named Debian packages are missing (through sudo
 # when not root); does nothing when all are there.
