@@ -1,4 +1,4 @@
-// Arbitrary bytes through the game's bitmap loading path, then drawn the ways the game draws.
+// Arbitrary bytes through the game's bitmap loading path (check, RLE decoding), then drawn the ways the game draws.
 #include <SDL.h>
 
 #include <cstdint>

@@ -34,9 +34,27 @@ def bmp(bpp=24, info_size=40, height=2, bitfields=False, colours=2, compression=
     return b'BM' + struct.pack('<IHHI', offset + len(pixels), 0, 0, offset) + info + extra + palette + pixels
 
 
-def wav(encoding=1, channels=1, rate=22050, bits=16, frames=64, fmt_extra=b'', block=None, data=None):
+def rle_bmp(bpp, data, width=8, height=4, colours=16, info_size=40):
+    """A paletted RLE8 (bpp 8) or RLE4 (bpp 4) bitmap around the given run data."""
+    info = struct.pack('<IiiHHIIiiII', info_size, width, height, 1, bpp, 1 if bpp == 8 else 2, len(data),
+                       2835, 2835, colours, 0).ljust(info_size, b'\0')
+    palette = b''.join(struct.pack('<BBBB', i * 16, 255 - i * 16, (i * 40) & 0xFF, 0) for i in range(colours))
+    offset = 14 + len(info) + len(palette)
+    return b'BM' + struct.pack('<IHHI', offset + len(data), 0, 0, offset) + info + palette + data
+
+
+# Runs, an absolute stretch with its pad, a jump, ends of line, end of bitmap.
+RLE8_DATA = bytes([3, 1, 0, 3, 2, 3, 4, 0, 0, 0, 0, 2, 2, 1, 4, 7, 0, 0, 8, 9, 0, 0, 0, 1])
+RLE4_DATA = bytes([5, 0x12, 0, 3, 0x34, 0x50, 0, 0, 0, 2, 2, 1, 4, 0xAB, 0, 0, 8, 0xCD, 0, 1])
+
+
+def wav(encoding=1, channels=1, rate=22050, bits=16, frames=64, fmt_extra=b'', block=None, data=None,
+        extensible=False):
     align = block if block is not None else channels * bits // 8
-    fmt = struct.pack('<HHIIHH', encoding, channels, rate, rate * align & 0xFFFFFFFF, align, bits) + fmt_extra
+    tag = 0xFFFE if extensible else encoding
+    fmt = struct.pack('<HHIIHH', tag, channels, rate, rate * align & 0xFFFFFFFF, align, bits) + fmt_extra
+    if extensible:
+        fmt += struct.pack('<HHIH', 22, bits, 0, encoding) + bytes.fromhex('000000001000800000aa00389b71')
     data = data if data is not None else bytes((i * 7) & 0xFF for i in range(frames * max(align, 1)))
     body = b'WAVE' + b'fmt ' + struct.pack('<I', len(fmt)) + fmt + b'data' + struct.pack('<I', len(data)) + data
     return b'RIFF' + struct.pack('<I', len(body)) + body
@@ -48,7 +66,10 @@ BITMAPS = {
     '24bit-topdown': bmp(24, height=-2), '32bit': bmp(32), '32bit-bitfields': bmp(32, bitfields=True),
     'os2-8bit': bmp(8, 12, colours=0), 'os2-24bit': bmp(24, 12), 'v4-24bit': bmp(24, 108),
     'v5-32bit-bitfields': bmp(32, 124, bitfields=True),
-    'height-int-min': bmp(24, height=-0x80000000), 'rle8': bmp(8, compression=1),
+    'height-int-min': bmp(24, height=-0x80000000), 'rle8-over-plain-rows': bmp(8, compression=1),
+    'v5-8bit-palette': bmp(8, 124), 'v4-4bit-palette': bmp(4, 108, colours=0), 'v5-1bit-palette': bmp(1, 124),
+    'rle8': rle_bmp(8, RLE8_DATA), 'rle8-v5': rle_bmp(8, RLE8_DATA, info_size=124),
+    'rle4': rle_bmp(4, RLE4_DATA), 'rle8-index-past-palette': rle_bmp(8, RLE8_DATA, colours=6),
 }
 SOUNDS = {
     'pcm16-mono': wav(), 'pcm8-mono': wav(bits=8), 'pcm16-stereo-44100': wav(channels=2, rate=44100),
@@ -56,6 +77,10 @@ SOUNDS = {
     'rate-7fffffff': wav(rate=0x7FFFFFFF),
     'ima-adpcm': wav(0x11, bits=4, block=1, fmt_extra=struct.pack('<HH', 2, 0xFFFF), data=bytes(2048)),
     'ms-adpcm': wav(2, bits=4, block=256, fmt_extra=struct.pack('<HH', 32, 500) + bytes(28), data=bytes(512)),
+    'pcm16-48000': wav(rate=48000), 'pcm8-8000': wav(bits=8, rate=8000), 'pcm24': wav(bits=24),
+    'pcm32-stereo': wav(channels=2, bits=32), 'float32': wav(3, bits=32, fmt_extra=struct.pack('<H', 0)),
+    'extensible-pcm24-96000': wav(1, rate=96000, bits=24, extensible=True),
+    'extensible-float-stereo-192000': wav(3, channels=2, rate=192000, bits=32, extensible=True),
 }
 
 for folder, files, suffix in (('bitmap', BITMAPS, '.bmp'), ('sound', SOUNDS, '.wav')):

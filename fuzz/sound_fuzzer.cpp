@@ -1,4 +1,4 @@
-// Arbitrary bytes through the game's sound loading path, then played on the effect channel.
+// Arbitrary bytes through the game's sound loading path (check, conversion), then played on the effect channel.
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "present/sound.h"
+#include "present/wav_convert.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -16,6 +17,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // A device that grants other than asked: conversion to stereo at another rate.
+  PrepareSound(data, size, {44100, 2});
   Mix_Chunk* chunk = LoadSoundFromMemory(data, size);
   if (chunk) {
     Mix_PlayChannelTimed(1, chunk, 0, -1);

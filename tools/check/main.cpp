@@ -1,0 +1,182 @@
+// parvona-check: says, file by file, whether the game will use a folder's data files, and why not.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "pictures.h"
+#include "present/bitmap.h"
+#include "present/data_file.h"
+#include "present/sound.h"
+#include "words.h"
+
+namespace {
+
+const char* const Usage =
+    "usage: parvona-check [DIR]\n"
+    "Checks the twelve data files the game reads from DIR/data (DIR: the folder the game runs in,\n"
+    "by default this one), with the game's own loading code. Exit status: 0 the game starts with\n"
+    "every file, 1 it does not start, 2 it starts with a picture or sound missing or silent,\n"
+    "3 a wrong command line.\n";
+
+struct DataFileUse {
+  const char* path;
+  const char* shows;    // what the game uses it for
+  const char* without;  // what the game does without it; null: it does not start
+  bool picture;
+  PictureRole role;  // pictures
+  SoundId sound;     // sounds
+};
+
+// In the order the game loads them; sounds in SoundId order.
+const DataFileUse files[] = {
+    {"data/fondoA.bmp", "the VsCpu court", nullptr, true, PictureRole::Background, ModeSwitch},
+    {"data/fondoB.bmp", "the TwoPlayer court", "the TwoPlayer court is black", true, PictureRole::Background, ModeSwitch},
+    {"data/pelota.bmp", "the ball", nullptr, true, PictureRole::Ball, ModeSwitch},
+    {"data/personaje_1.bmp", "player 1", nullptr, true, PictureRole::Character, ModeSwitch},
+    {"data/personaje_2.bmp", "player 2", nullptr, true, PictureRole::Character, ModeSwitch},
+    {"data/fuente.bmp", "the score digits", nullptr, true, PictureRole::Digits, ModeSwitch},
+    {"data/andar.wav", "the mode-switch sound", "switching modes is silent", false, PictureRole::Background, ModeSwitch},
+    {"data/fallo.wav", "the point sound", "points are silent", false, PictureRole::Background, PointScored},
+    {"data/fintiempo.wav", "the match-over sound", "the end of a match is silent", false, PictureRole::Background, MatchOver},
+    {"data/cabezazo.wav", "the header sound", "headers are silent", false, PictureRole::Background, HeaderHit},
+    {"data/fallo2.wav", "the fault sound", "faults are silent", false, PictureRole::Background, Fault},
+    {"data/comienzo.wav", "the start sound", "the start is silent", false, PictureRole::Background, GameStart},
+};
+
+std::string Consequence(const DataFileUse& f) {
+  return f.without ? std::string(" (without it ") + f.without + ")" : " (without it the game does not start)";
+}
+
+// The whole file, or why it could not be read.
+bool ReadWhole(const char* path, std::vector<std::uint8_t>& bytes, std::string& why) {
+  if (ReadDataFile(path, bytes)) return true;
+  struct stat st {};
+  if (stat(path, &st) != 0) {
+    why = errno == ENOENT ? "missing; put one there, docs/modding.md says what it holds"
+                          : std::string("cannot be read: ") + std::strerror(errno);
+  } else if (S_ISDIR(st.st_mode)) {
+    why = "a folder, not a file";
+  } else if (static_cast<std::uint64_t>(st.st_size) > MaxDataFileSize) {
+    why = Format("larger than the game's limit of %zu MiB; make it smaller", MaxDataFileSize >> 20);
+  } else {
+    why = "cannot be read; check its permissions";
+  }
+  return false;
+}
+
+bool CheckBitmapFile(const DataFileUse& f) {
+  std::vector<std::uint8_t> bytes;
+  std::string why;
+  if (!ReadWhole(f.path, bytes, why)) {
+    std::printf("%s: %s%s\n", f.path, why.c_str(), Consequence(f).c_str());
+    return false;
+  }
+  const PreparedBitmap p = PrepareBitmap(bytes.data(), bytes.size());
+  if (p.fault != BmpFault::None) {
+    std::printf("%s: %s%s\n", f.path, BitmapRefusal(p, bytes.data(), bytes.size()).c_str(), Consequence(f).c_str());
+    return false;
+  }
+  // The game's own loader, as the game calls it: converted, colour-keyed for strips.
+  SDL_Surface* picture = LoadBitmap(f.path, f.role == PictureRole::Background ? 0 : 1);
+  if (!picture) {
+    std::printf("%s: SDL could not load it (%s)%s\n", f.path, SDL_GetError(), Consequence(f).c_str());
+    return false;
+  }
+  const PictureReport report = CheckPicture(picture, f.role, f.shows);
+  SDL_FreeSurface(picture);
+  std::printf("%s: %s; %s\n", f.path, DescribeBitmap(p).c_str(), report.summary.c_str());
+  for (const std::string& note : report.notes) std::printf("%s: %s\n", f.path, note.c_str());
+  return true;
+}
+
+bool CheckSoundFile(const DataFileUse& f, bool audioOpen, SoundTarget target) {
+  std::vector<std::uint8_t> bytes;
+  std::string why;
+  if (!ReadWhole(f.path, bytes, why)) {
+    std::printf("%s: %s%s\n", f.path, why.c_str(), Consequence(f).c_str());
+    return false;
+  }
+  const PreparedSound p = PrepareSound(bytes.data(), bytes.size(), target);
+  if (p.fault != WavFault::None) {
+    std::printf("%s: %s%s\n", f.path, SoundRefusal(p, bytes.data(), bytes.size(), target).c_str(),
+                Consequence(f).c_str());
+    return false;
+  }
+  // What start-up's own loading put in the bank.
+  if (audioOpen && !SoundBank[f.sound]) {
+    std::printf("%s: SDL_mixer could not load it (%s)%s\n", f.path, Mix_GetError(), Consequence(f).c_str());
+    return false;
+  }
+  std::printf("%s: %s; %s\n", f.path, DescribeSound(p, target).c_str(), f.shows);
+  return true;
+}
+
+std::string List(const std::vector<std::string>& paths) {
+  std::string s;
+  for (const std::string& p : paths) s += (s.empty() ? "" : ", ") + p;
+  return s;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {
+    const bool help = argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0);
+    std::fputs(Usage, help ? stdout : stderr);
+    return help ? 0 : 3;
+  }
+  const char* dir = argc == 2 ? argv[1] : ".";
+  if (chdir(dir) != 0) {
+    std::fprintf(stderr, "parvona-check: cannot enter %s: %s\n", dir, std::strerror(errno));
+    return 3;
+  }
+  struct stat st {};
+  if (stat("data", &st) != 0 || !S_ISDIR(st.st_mode))
+    std::printf("parvona-check: %s has no data/ folder: the game reads its files from data/ in the folder it runs "
+                "in; run it from the folder that holds data/, or give that folder to parvona-check\n",
+                dir);
+
+  // Checking shows and plays nothing.
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  // The game's screen format, so that pictures are converted as the game converts them.
+  if (SDL_Init(SDL_INIT_VIDEO) != 0 || !SDL_SetVideoMode(640, 480, 16, SDL_HWSURFACE | SDL_DOUBLEBUF)) {
+    std::fprintf(stderr, "parvona-check: SDL could not start: %s\n", SDL_GetError());
+    return 3;
+  }
+  // Start-up's own sound loading, from data/ here.
+  const bool audioOpen = SoundStart() == 0;
+  SoundTarget target{22050, 1};
+  int rate = 0, channels = 0;
+  Uint16 format = 0;
+  if (audioOpen && Mix_QuerySpec(&rate, &format, &channels))
+    target = {static_cast<std::uint32_t>(rate), static_cast<std::uint32_t>(channels)};
+
+  std::vector<std::string> stops, lacks;
+  for (const DataFileUse& f : files) {
+    const bool used = f.picture ? CheckBitmapFile(f) : CheckSoundFile(f, audioOpen, target);
+    if (!used) (f.without ? lacks : stops).push_back(f.path);
+  }
+  SoundShutdown();
+  SDL_Quit();
+
+  if (!stops.empty()) {
+    std::printf("parvona-check: the game will not start: it needs %s\n", List(stops).c_str());
+    return 1;
+  }
+  if (!lacks.empty()) {
+    std::printf("parvona-check: the game will start, without %s\n", List(lacks).c_str());
+    return 2;
+  }
+  std::printf("parvona-check: the game will start with all %zu files\n", sizeof files / sizeof files[0]);
+  return 0;
+}
