@@ -84,6 +84,39 @@ TEST(GameBinary, EveryDamagedDataFileGivesItsOutcome) {
   }
 }
 
+// parvona-check on the same spoilt folder, from inside it as a player would run it.
+RunResult CheckWith(const Case& c) {
+  DataDir dir;
+  if (c.damage) Spoil(dir, c.file, *c.damage);
+  return RunProgram({PARVONA_CHECK_BINARY}, dir.path(), {});
+}
+
+// The game's outcomes above, as parvona-check foretells them: 1 where the game
+// does not start, 2 where it starts without that picture or sound.
+TEST(CheckTool, AgreesWithTheGameOnEveryDamagedDataFile) {
+  std::vector<Case> cases = AllCases();
+  cases.push_back({"intact data", nullptr, true});
+  constexpr std::size_t Batch = 8;
+  for (std::size_t first = 0; first < cases.size(); first += Batch) {
+    std::vector<std::future<RunResult>> runs;
+    for (std::size_t i = first; i < cases.size() && i < first + Batch; ++i)
+      runs.push_back(std::async(std::launch::async, CheckWith, cases[i]));
+    for (std::size_t i = first; i < cases.size() && i < first + Batch; ++i) {
+      const Case& c = cases[i];
+      const RunResult r = runs[i - first].get();
+      SCOPED_TRACE(c.file + (c.damage ? std::string(" ") + c.damage->name : std::string()));
+      EXPECT_EQ(r.status, !c.damage ? 0 : c.starts ? 2 : 1) << r.output;
+      if (!c.damage) continue;
+      const std::string prefix = "\ndata/" + c.file + ": ";
+      const std::size_t at = ("\n" + r.output).find(prefix);
+      ASSERT_NE(at, std::string::npos) << r.output;
+      const std::string line = r.output.substr(at, r.output.find('\n', at) - at);
+      EXPECT_EQ(line.find("used as is"), std::string::npos) << line;
+      EXPECT_EQ(line.find("when loaded"), std::string::npos) << line;
+    }
+  }
+}
+
 using DataFileTest = GameTest;
 
 TEST_F(DataFileTest, ADamagedBitmapDoesNotLoad) {
