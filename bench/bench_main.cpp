@@ -169,7 +169,7 @@ void BM_LoadAssets(benchmark::State& state) {
 }
 
 // Floor of loading: reading the same files' bytes.
-void ReadFile(DataFile file) {
+void ReadDataBytes(DataFile file) {
   {
     std::ifstream in(DataFilePath(file), std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -179,7 +179,7 @@ void ReadFile(DataFile file) {
 
 void Floor_ReadAssets(benchmark::State& state) {
   for (auto _ : state) {
-    for (int f = 0; f < DataFileCount; ++f) ReadFile(static_cast<DataFile>(f));
+    for (int f = 0; f < DataFileCount; ++f) ReadDataBytes(static_cast<DataFile>(f));
   }
 }
 
@@ -189,7 +189,7 @@ void BM_NewMatch(benchmark::State& state) {
 
 void Floor_ReadMatchFiles(benchmark::State& state) {
   for (auto _ : state)
-    for (DataFile f : matchFiles) ReadFile(f);
+    for (DataFile f : matchFiles) ReadDataBytes(f);
 }
 
 // Passes as the main loop runs them, with an effect played, counting every
