@@ -12,7 +12,7 @@
 #include "present/data_file.h"
 #include "present/tool_files.h"
 #include "present/le_bytes.h"
-#include "support/game_fixture.h"
+#include "support/headless_game.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "present/data_file.h"
 #include "present/tool_files.h"
 #include "present/wav_convert.h"
-#include "support/game_fixture.h"
+#include "support/headless_game.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ class SoundFormatsTest : public GameTest {
     std::vector<std::int16_t> samples;
     if (SoundStart() == 0) {
       SetChannelVolume(80);
-      PlaySound(GameStart);
+      PlaySound(SoundId::GameStart);
       for (int i = 0; i < 2000 && Mix_Playing(1); ++i) SDL_Delay(5);
       SDL_Delay(50);  // a few more buffers of silence after it
       SoundShutdown();

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "present/tool_files.h"
-#include "support/game_fixture.h"
+#include "support/headless_game.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "present/wav_check.h"
 #include "present/wav_convert.h"
 #include "reliability/crafted_files.h"
-#include "support/game_fixture.h"
+#include "support/headless_game.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "pictures.h"
 #include "present/bitmap.h"
 #include "present/data_file.h"
+#include "present/data_files.h"
 #include "present/sound.h"
 #include "words.h"
 
@@ -28,29 +29,30 @@ const char* const Usage =
     "3 a wrong command line.\n";
 
 struct DataFileUse {
-  const char* path;
+  DataFile file;
   const char* shows;    // what the game uses it for
   const char* without;  // what the game does without it; null: it does not start
-  bool picture;
-  PictureRole role;  // pictures
-  SoundId sound;     // sounds
+  PictureRole role;     // bitmaps only
 };
 
-// In the order the game loads them; sounds in SoundId order.
-const DataFileUse files[] = {
-    {"data/fondoA.bmp", "the VsCpu court", nullptr, true, PictureRole::Background, ModeSwitch},
-    {"data/fondoB.bmp", "the TwoPlayer court", "the TwoPlayer court is black", true, PictureRole::Background, ModeSwitch},
-    {"data/pelota.bmp", "the ball", nullptr, true, PictureRole::Ball, ModeSwitch},
-    {"data/personaje_1.bmp", "player 1", nullptr, true, PictureRole::Character, ModeSwitch},
-    {"data/personaje_2.bmp", "player 2", nullptr, true, PictureRole::Character, ModeSwitch},
-    {"data/fuente.bmp", "the score digits", nullptr, true, PictureRole::Digits, ModeSwitch},
-    {"data/andar.wav", "the mode-switch sound", "switching modes is silent", false, PictureRole::Background, ModeSwitch},
-    {"data/fallo.wav", "the point sound", "points are silent", false, PictureRole::Background, PointScored},
-    {"data/fintiempo.wav", "the match-over sound", "the end of a match is silent", false, PictureRole::Background, MatchOver},
-    {"data/cabezazo.wav", "the header sound", "headers are silent", false, PictureRole::Background, HeaderHit},
-    {"data/fallo2.wav", "the fault sound", "faults are silent", false, PictureRole::Background, Fault},
-    {"data/comienzo.wav", "the start sound", "the start is silent", false, PictureRole::Background, GameStart},
+// In the order the game loads them: the bitmaps, then the sounds in SoundId order.
+const DataFileUse files[DataFileCount] = {
+    {DataFile::FondoA, "the VsCpu court", nullptr, PictureRole::Background},
+    {DataFile::FondoB, "the TwoPlayer court", "the TwoPlayer court is black", PictureRole::Background},
+    {DataFile::Pelota, "the ball", nullptr, PictureRole::Ball},
+    {DataFile::Personaje1, "player 1", nullptr, PictureRole::Character},
+    {DataFile::Personaje2, "player 2", nullptr, PictureRole::Character},
+    {DataFile::Fuente, "the score digits", nullptr, PictureRole::Digits},
+    {DataFile::Andar, "the mode-switch sound", "switching modes is silent", PictureRole::Background},
+    {DataFile::Fallo, "the point sound", "points are silent", PictureRole::Background},
+    {DataFile::Fintiempo, "the match-over sound", "the end of a match is silent", PictureRole::Background},
+    {DataFile::Cabezazo, "the header sound", "headers are silent", PictureRole::Background},
+    {DataFile::Fallo2, "the fault sound", "faults are silent", PictureRole::Background},
+    {DataFile::Comienzo, "the start sound", "the start is silent", PictureRole::Background},
 };
+
+bool IsBitmap(const DataFileUse& f) { return static_cast<int>(f.file) < BitmapFileCount; }
+const char* Path(const DataFileUse& f) { return DataFilePath(f.file); }
 
 std::string Consequence(const DataFileUse& f) {
   return f.without ? std::string(" (without it ") + f.without + ")" : " (without it the game does not start)";
@@ -76,47 +78,47 @@ bool ReadWhole(const char* path, std::vector<std::uint8_t>& bytes, std::string& 
 bool CheckBitmapFile(const DataFileUse& f) {
   std::vector<std::uint8_t> bytes;
   std::string why;
-  if (!ReadWhole(f.path, bytes, why)) {
-    std::printf("%s: %s%s\n", f.path, why.c_str(), Consequence(f).c_str());
+  if (!ReadWhole(Path(f), bytes, why)) {
+    std::printf("%s: %s%s\n", Path(f), why.c_str(), Consequence(f).c_str());
     return false;
   }
   const PreparedBitmap p = PrepareBitmap(bytes.data(), bytes.size());
   if (p.fault != BmpFault::None) {
-    std::printf("%s: %s%s\n", f.path, BitmapRefusal(p, bytes.data(), bytes.size()).c_str(), Consequence(f).c_str());
+    std::printf("%s: %s%s\n", Path(f), BitmapRefusal(p, bytes.data(), bytes.size()).c_str(), Consequence(f).c_str());
     return false;
   }
   // The game's own loader, as the game calls it: converted, colour-keyed for strips.
-  SDL_Surface* picture = LoadBitmap(f.path, f.role == PictureRole::Background ? 0 : 1);
+  SDL_Surface* picture = LoadBitmap(Path(f), f.role == PictureRole::Background ? 0 : 1);
   if (!picture) {
-    std::printf("%s: SDL could not load it (%s)%s\n", f.path, SDL_GetError(), Consequence(f).c_str());
+    std::printf("%s: SDL could not load it (%s)%s\n", Path(f), SDL_GetError(), Consequence(f).c_str());
     return false;
   }
   const PictureReport report = CheckPicture(picture, f.role, f.shows);
   SDL_FreeSurface(picture);
-  std::printf("%s: %s; %s\n", f.path, DescribeBitmap(p).c_str(), report.summary.c_str());
-  for (const std::string& note : report.notes) std::printf("%s: %s\n", f.path, note.c_str());
+  std::printf("%s: %s; %s\n", Path(f), DescribeBitmap(p).c_str(), report.summary.c_str());
+  for (const std::string& note : report.notes) std::printf("%s: %s\n", Path(f), note.c_str());
   return true;
 }
 
 bool CheckSoundFile(const DataFileUse& f, bool audioOpen, SoundTarget target) {
   std::vector<std::uint8_t> bytes;
   std::string why;
-  if (!ReadWhole(f.path, bytes, why)) {
-    std::printf("%s: %s%s\n", f.path, why.c_str(), Consequence(f).c_str());
+  if (!ReadWhole(Path(f), bytes, why)) {
+    std::printf("%s: %s%s\n", Path(f), why.c_str(), Consequence(f).c_str());
     return false;
   }
   const PreparedSound p = PrepareSound(bytes.data(), bytes.size(), target);
   if (p.fault != WavFault::None) {
-    std::printf("%s: %s%s\n", f.path, SoundRefusal(p, bytes.data(), bytes.size(), target).c_str(),
+    std::printf("%s: %s%s\n", Path(f), SoundRefusal(p, bytes.data(), bytes.size(), target).c_str(),
                 Consequence(f).c_str());
     return false;
   }
   // What start-up's own loading put in the bank.
-  if (audioOpen && !SoundBank[f.sound]) {
-    std::printf("%s: SDL_mixer could not load it (%s)%s\n", f.path, Mix_GetError(), Consequence(f).c_str());
+  if (audioOpen && !SoundBank[static_cast<int>(f.file) - BitmapFileCount]) {
+    std::printf("%s: SDL_mixer could not load it (%s)%s\n", Path(f), Mix_GetError(), Consequence(f).c_str());
     return false;
   }
-  std::printf("%s: %s; %s\n", f.path, DescribeSound(p, target).c_str(), f.shows);
+  std::printf("%s: %s; %s\n", Path(f), DescribeSound(p, target).c_str(), f.shows);
   return true;
 }
 
@@ -163,8 +165,8 @@ int main(int argc, char** argv) {
 
   std::vector<std::string> stops, lacks;
   for (const DataFileUse& f : files) {
-    const bool used = f.picture ? CheckBitmapFile(f) : CheckSoundFile(f, audioOpen, target);
-    if (!used) (f.without ? lacks : stops).push_back(f.path);
+    const bool used = IsBitmap(f) ? CheckBitmapFile(f) : CheckSoundFile(f, audioOpen, target);
+    if (!used) (f.without ? lacks : stops).push_back(Path(f));
   }
   SoundShutdown();
   SDL_Quit();
@@ -177,6 +179,6 @@ int main(int argc, char** argv) {
     std::printf("parvona-check: the game will start, without %s\n", List(lacks).c_str());
     return 2;
   }
-  std::printf("parvona-check: the game will start with all %zu files\n", sizeof files / sizeof files[0]);
+  std::printf("parvona-check: the game will start with all %d files\n", DataFileCount);
   return 0;
 }
