@@ -7,11 +7,11 @@
 #include <functional>
 
 #include "present/bitmap.h"
-#include "present/draw.h"
 #include "present/bmp_convert.h"
 #include "present/data_file.h"
-#include "present/tool_files.h"
+#include "present/draw.h"
 #include "present/le_bytes.h"
+#include "present/tool_files.h"
 #include "support/headless_game.h"
 
 namespace {
@@ -175,22 +175,28 @@ TEST_F(BitmapFormatsTest, DamagedRleDataIsRefusedWithItsReason) {
       {"RLE4: a run of 65", WithRleData(rle4, string("\x41\x12", 2) + eob), BmpFault::RleOutside},
       {"RLE4: literal pixels past the data", WithRleData(rle4, string("\0\x40\x12", 3)), BmpFault::RleCutShort},
       {"a colour past the palette's 32", WithRleData(rle8, string("\2\x40", 2) + eob), BmpFault::PixelIndex},
-      {"RLE8 with 4 bits a pixel", [&] {
+      {"RLE8 with 4 bits a pixel",
+       [&] {
          string f = rle8;
          PutLe16(reinterpret_cast<std::uint8_t*>(&f[28]), 4);
          return f;
-       }(), BmpFault::Compression},
-      {"RLE top-down", [&] {
+       }(),
+       BmpFault::Compression},
+      {"RLE top-down",
+       [&] {
          string f = rle8;
          PutLe32(reinterpret_cast<std::uint8_t*>(&f[22]), static_cast<std::uint32_t>(-48));
          return f;
-       }(), BmpFault::Compression},
-      {"8192 x 8192 once decoded", [&] {
+       }(),
+       BmpFault::Compression},
+      {"8192 x 8192 once decoded",
+       [&] {
          string f = WithRleData(rle8, eob);
          PutLe32(reinterpret_cast<std::uint8_t*>(&f[18]), 8192);
          PutLe32(reinterpret_cast<std::uint8_t*>(&f[22]), 8192);
          return f;
-       }(), BmpFault::TooLarge},
+       }(),
+       BmpFault::TooLarge},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

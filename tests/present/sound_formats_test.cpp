@@ -66,11 +66,11 @@ TEST_F(SoundFormatsTest, EveryKindTheToolsWriteLoads) {
     bool converted;  // false: SDL gets the file's own bytes
     double seconds;
   } cases[] = {
-      {"tone440-48k.wav", true, 0.05},         {"tone440-96k.wav", true, 0.05},
-      {"tone440-192k-stereo.wav", true, 0.01}, {"tone440-8k.wav", true, 0.05},
-      {"tone440-24bit.wav", true, 0.05},       {"tone440-24bit-plain.wav", true, 0.05},
-      {"tone440-32bit.wav", true, 0.05},       {"tone440-float.wav", true, 0.05},
-      {"tone440-float-ext.wav", true, 0.05},   {"tone440-48k-stereo-24bit.wav", true, 0.05},
+      {"tone440-48k.wav", true, 0.05},          {"tone440-96k.wav", true, 0.05},
+      {"tone440-192k-stereo.wav", true, 0.01},  {"tone440-8k.wav", true, 0.05},
+      {"tone440-24bit.wav", true, 0.05},        {"tone440-24bit-plain.wav", true, 0.05},
+      {"tone440-32bit.wav", true, 0.05},        {"tone440-float.wav", true, 0.05},
+      {"tone440-float-ext.wav", true, 0.05},    {"tone440-48k-stereo-24bit.wav", true, 0.05},
       {"tone440-44k1-stereo.wav", false, 0.05},
   };
   for (const auto& c : cases) {

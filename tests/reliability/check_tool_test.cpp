@@ -25,8 +25,8 @@ std::string LinesAbout(const std::string& output, const std::string& file) {
   return found;
 }
 
-const char* const allFiles[] = {"fondoA.bmp", "fondoB.bmp",    "pelota.bmp",   "personaje_1.bmp",
-                                "personaje_2.bmp", "fuente.bmp", "andar.wav",     "fallo.wav",
+const char* const allFiles[] = {"fondoA.bmp",      "fondoB.bmp",   "pelota.bmp", "personaje_1.bmp",
+                                "personaje_2.bmp", "fuente.bmp",   "andar.wav",  "fallo.wav",
                                 "fintiempo.wav",   "cabezazo.wav", "fallo2.wav", "comienzo.wav"};
 
 TEST(CheckTool, TheGamesOwnDataIsUsedAsItIs) {
@@ -50,7 +50,8 @@ TEST(CheckTool, AFileTheGameCannotUseIsNamedWithWhatTheGameDoesWithoutIt) {
     const char* says;
   } cases[] = {
       {"pelota.bmp", nullptr, 1, "missing; put one there"},
-      {"pelota.bmp", "not-a-bitmap.jpg", 1, "JPEG data, not a bitmap; save it as BMP (without it the game does not start)"},
+      {"pelota.bmp", "not-a-bitmap.jpg", 1,
+       "JPEG data, not a bitmap; save it as BMP (without it the game does not start)"},
       {"fondoB.bmp", nullptr, 2, "(without it the TwoPlayer court is black)"},
       {"fallo.wav", nullptr, 2, "(without it points are silent)"},
       {"comienzo.wav", "court-rle8.bmp", 2, "a BMP picture, not a WAV sound"},
@@ -128,13 +129,15 @@ TEST(CheckTool, WhatThePicturesNeedBeyondLoading) {
     bool magenta;
     const char* says;
   } cases[] = {
-      {"pelota.bmp", 1210, 50, true, "1210 px is not a whole number of 24 frames: each frame is 50 px wide and the "
-                                     "last 10 columns are never shown"},
+      {"pelota.bmp", 1210, 50, true,
+       "1210 px is not a whole number of 24 frames: each frame is 50 px wide and the "
+       "last 10 columns are never shown"},
       {"pelota.bmp", 960, 40, true, "frames of 40x40: the game draws a frame's top-left corner 25 px left of"},
       {"personaje_1.bmp", 860, 107, false, "no pixel is magenta (255, 0, 255)"},
       {"personaje_2.bmp", 900, 100, true, "frames of 90x100: the game draws a frame's top-left corner 43 px left"},
-      {"fuente.bmp", 400, 48, true, "digits 40 px wide: the units digit is drawn 35 px right of the tens, so they "
-                                    "overlap by 5 px"},
+      {"fuente.bmp", 400, 48, true,
+       "digits 40 px wide: the units digit is drawn 35 px right of the tens, so they "
+       "overlap by 5 px"},
       {"fondoA.bmp", 320, 240, false, "only its 320x240 top-left area is redrawn each frame"},
   };
   for (const auto& c : cases) {

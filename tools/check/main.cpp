@@ -143,9 +143,10 @@ int main(int argc, char** argv) {
   }
   struct stat st {};
   if (stat("data", &st) != 0 || !S_ISDIR(st.st_mode))
-    std::printf("parvona-check: %s has no data/ folder: the game reads its files from data/ in the folder it runs "
-                "in; run it from the folder that holds data/, or give that folder to parvona-check\n",
-                dir);
+    std::printf(
+        "parvona-check: %s has no data/ folder: the game reads its files from data/ in the folder it runs "
+        "in; run it from the folder that holds data/, or give that folder to parvona-check\n",
+        dir);
 
   // Checking shows and plays nothing.
   setenv("SDL_VIDEODRIVER", "dummy", 1);

@@ -43,14 +43,16 @@ long SeeThroughPixels(SDL_Surface* s, int n, int fw) {
 PictureReport CheckBackground(SDL_Surface* s, const char* name) {
   PictureReport r;
   if (s->w >= 640 && s->h >= 480) {
-    r.summary = Format("%s, %s", name,
-                       s->w == 640 && s->h == 480 ? "fills the 640x480 screen" : "its top-left 640x480 fills the screen");
+    r.summary =
+        Format("%s, %s", name,
+               s->w == 640 && s->h == 480 ? "fills the 640x480 screen" : "its top-left 640x480 fills the screen");
     return r;
   }
   r.summary = Format("%s, smaller than the 640x480 screen", name);
-  r.notes.push_back(Format("only its %dx%d top-left area is redrawn each frame: the rest of the screen stays black and "
-                         "the ball and players leave trails there; make it at least 640x480",
-                         s->w, s->h));
+  r.notes.push_back(
+      Format("only its %dx%d top-left area is redrawn each frame: the rest of the screen stays black and "
+             "the ball and players leave trails there; make it at least 640x480",
+             s->w, s->h));
   return r;
 }
 
@@ -60,9 +62,10 @@ PictureReport CheckStrip(SDL_Surface* s, PictureRole role, const char* name) {
   const int fw = s->w / rule.frames;
   if (fw == 0) {
     r.summary = Format("%s: %d frames of 0 px", name, rule.frames);
-    r.notes.push_back(Format("%d px wide holds no whole frame of the %d the game draws, so nothing is drawn; "
-                           "put %d frames side by side",
-                           s->w, rule.frames, rule.frames));
+    r.notes.push_back(
+        Format("%d px wide holds no whole frame of the %d the game draws, so nothing is drawn; "
+               "put %d frames side by side",
+               s->w, rule.frames, rule.frames));
     return r;
   }
   std::string missing;
@@ -75,35 +78,38 @@ PictureReport CheckStrip(SDL_Surface* s, PictureRole role, const char* name) {
     }
   }
   r.summary = Format("%s: %d frames of %dx%d, %s", name, rule.frames, fw, s->h,
-                   withKey == rule.frames ? "see-through magenta in every frame"
-                   : withKey == 0         ? "no see-through magenta"
-                                          : "see-through magenta in some frames");
+                     withKey == rule.frames ? "see-through magenta in every frame"
+                     : withKey == 0         ? "no see-through magenta"
+                                            : "see-through magenta in some frames");
   if (s->w % rule.frames != 0)
-    r.notes.push_back(Format("%d px is not a whole number of %d frames: each frame is %d px wide and the last %d columns "
-                           "are never shown; make it %d x %d = %d px wide",
-                           s->w, rule.frames, fw, s->w % rule.frames, rule.frames, fw, rule.frames * fw));
+    r.notes.push_back(
+        Format("%d px is not a whole number of %d frames: each frame is %d px wide and the last %d columns "
+               "are never shown; make it %d x %d = %d px wide",
+               s->w, rule.frames, fw, s->w % rule.frames, rule.frames, fw, rule.frames * fw));
   if (withKey == 0) {
     r.notes.push_back(
         "no pixel is magenta (255, 0, 255), the colour the game does not draw, so every frame shows as a solid box; "
         "paint the background of each frame magenta");
   } else if (withKey < rule.frames) {
-    r.notes.push_back("frame " + missing +
-                      (missing.find(',') == std::string::npos ? " has" : " have") +
+    r.notes.push_back("frame " + missing + (missing.find(',') == std::string::npos ? " has" : " have") +
                       " no magenta (255, 0, 255) pixel and show as solid boxes; paint their background magenta");
   }
   if (role == PictureRole::Ball && (fw != rule.width || s->h != rule.height))
-    r.notes.push_back(Format("frames of %dx%d: the game draws a frame's top-left corner 25 px left of and above the "
-                           "ball's centre, and the court plays a ball 50 px across; draw 50x50 frames",
-                           fw, s->h));
+    r.notes.push_back(
+        Format("frames of %dx%d: the game draws a frame's top-left corner 25 px left of and above the "
+               "ball's centre, and the court plays a ball 50 px across; draw 50x50 frames",
+               fw, s->h));
   if (role == PictureRole::Character && (fw != rule.width || s->h != rule.height))
-    r.notes.push_back(Format("frames of %dx%d: the game draws a frame's top-left corner 43 px left of and 107 px "
-                           "above the player's feet, and the court plays a player 86 px wide; draw 86x107 frames "
-                           "with the feet on the bottom row",
-                           fw, s->h));
+    r.notes.push_back(
+        Format("frames of %dx%d: the game draws a frame's top-left corner 43 px left of and 107 px "
+               "above the player's feet, and the court plays a player 86 px wide; draw 86x107 frames "
+               "with the feet on the bottom row",
+               fw, s->h));
   if (role == PictureRole::Digits && fw > 35)
-    r.notes.push_back(Format("digits %d px wide: the units digit is drawn 35 px right of the tens, so they overlap by "
-                           "%d px; make each digit at most 35 px wide (a strip of at most 350 px)",
-                           fw, fw - 35));
+    r.notes.push_back(
+        Format("digits %d px wide: the units digit is drawn 35 px right of the tens, so they overlap by "
+               "%d px; make each digit at most 35 px wide (a strip of at most 350 px)",
+               fw, fw - 35));
   return r;
 }
 

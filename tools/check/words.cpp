@@ -103,7 +103,8 @@ std::string KindOfData(const std::uint8_t* bytes, std::size_t size) {
 std::string DescribeBitmap(const PreparedBitmap& p) {
   const BitmapFacts& f = p.facts;
   const std::int64_t rows = f.height < 0 ? -f.height : f.height;
-  std::string s = Format("%lldx%lld, %s", static_cast<long long>(f.width), static_cast<long long>(rows), Depth(f).c_str());
+  std::string s =
+      Format("%lldx%lld, %s", static_cast<long long>(f.width), static_cast<long long>(rows), Depth(f).c_str());
   switch (p.change) {
     case BmpChange::None:
       return s + ", used as is";
@@ -153,8 +154,7 @@ std::string BitmapRefusal(const PreparedBitmap& p, const std::uint8_t* bytes, st
       if ((f.compression == Rle8 || f.compression == Rle4) && f.height < 0)
         return Format("%s-compressed and stored top-down, which that compression does not allow; %s", name, SaveBmp);
       if (name && (f.compression == Rle8 || f.compression == Rle4))
-        return Format("%s compression at %u bits a pixel, which do not go together; %s", name, f.bitsPerPixel,
-                      SaveBmp);
+        return Format("%s compression at %u bits a pixel, which do not go together; %s", name, f.bitsPerPixel, SaveBmp);
       if (name) return Format("%s compression inside a BMP, which the game does not read; %s", name, SaveBmp);
       return Format("compression %u, which the game does not read; %s", f.compression, SaveBmp);
     }
@@ -169,8 +169,8 @@ std::string BitmapRefusal(const PreparedBitmap& p, const std::uint8_t* bytes, st
     case BmpFault::PixelIndex:
       return Format("some pixels use colours past the end of its %u-colour palette; %s", PaletteCount(f), SaveBmp);
     case BmpFault::RleOutside:
-      return Format("its %s data is damaged: a run reaches outside the picture; %s",
-                    CompressionName(f.compression), SaveBmp);
+      return Format("its %s data is damaged: a run reaches outside the picture; %s", CompressionName(f.compression),
+                    SaveBmp);
     case BmpFault::RleCutShort:
       return Format("its %s data is damaged: it ends before the picture does (cut short?); %s",
                     CompressionName(f.compression), SaveBmp);
@@ -200,8 +200,8 @@ std::string SoundRefusal(const PreparedSound& p, const std::uint8_t* bytes, std:
       return Format("no sound data in it; %s", SaveWav);
     case WavFault::Encoding: {
       const char* name = EncodingName(f.encoding);
-      return Format("compressed as %s (format 0x%04X), which the game does not play; %s", name ? name : "an unknown kind",
-                    f.encoding, SaveWav);
+      return Format("compressed as %s (format 0x%04X), which the game does not play; %s",
+                    name ? name : "an unknown kind", f.encoding, SaveWav);
     }
     case WavFault::Extension:
       return Format("an extensible format of a kind the game does not know; %s", SaveWav);
@@ -219,9 +219,10 @@ std::string SoundRefusal(const PreparedSound& p, const std::uint8_t* bytes, std:
       const double limit = static_cast<double>(MaxDataFileSize) / 2 / (target.rate ? target.rate : 1);
       if (size > MaxDataFileSize)
         return Format("larger than the game's limit of %zu MiB; shorten it", MaxDataFileSize >> 20);
-      return Format("too long: converted to %u Hz it would pass the game's limit of %zu MiB (about %.0f s mono); "
-                    "shorten it",
-                    target.rate, MaxDataFileSize >> 20, limit);
+      return Format(
+          "too long: converted to %u Hz it would pass the game's limit of %zu MiB (about %.0f s mono); "
+          "shorten it",
+          target.rate, MaxDataFileSize >> 20, limit);
     }
   }
   return "refused";
