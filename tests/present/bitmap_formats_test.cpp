@@ -11,8 +11,8 @@
 #include "present/data_file.h"
 #include "present/draw.h"
 #include "present/le_bytes.h"
-#include "present/tool_files.h"
 #include "support/headless_game.h"
+#include "support/tool_files.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "present/data_file.h"
-#include "present/tool_files.h"
 #include "present/wav_convert.h"
 #include "support/headless_game.h"
+#include "support/tool_files.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "present/tool_files.h"
 #include "support/headless_game.h"
+#include "support/tool_files.h"
 
 namespace {
 
