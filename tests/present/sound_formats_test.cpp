@@ -36,7 +36,8 @@ class SoundFormatsTest : public GameTest {
     data.write("comienzo.wav", wav);
     const std::string out = data.path() + "/audio.raw";
     const char* driver = std::getenv("SDL_AUDIODRIVER");
-    const std::string saved = driver ? driver : "";
+    const bool hadDriver = driver != nullptr;
+    const std::string saved = hadDriver ? driver : "";
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
     // Without it the driver waits 150 ms for each 128-frame buffer.
@@ -54,7 +55,13 @@ class SoundFormatsTest : public GameTest {
       std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
     }
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    if (hadDriver) {
+      setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    } else {
+      unsetenv("SDL_AUDIODRIVER");
+    }
+    unsetenv("SDL_DISKAUDIOFILE");
+    unsetenv("SDL_DISKAUDIODELAY");
     return samples;
   }
 };
