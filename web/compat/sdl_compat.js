@@ -268,6 +268,15 @@ var ParvonaSdlCompat = {
     return _parvona_rw_from_file_base(name, mode);
   },
 
+  // emscripten: freeing the last RWops pops every trailing empty slot of its id table, the
+  // placeholder at 0 included, so the next RWops gets id 0: NULL to the caller, a file that
+  // "cannot be opened" (the second background never loaded). Slot 0 stays.
+  SDL_FreeRW__deps: ['$SDL'],
+  SDL_FreeRW: function(id) {
+    if (id > 0 && id < SDL.rwops.length) SDL.rwops[id] = null;
+    while (SDL.rwops.length > 1 && SDL.rwops[SDL.rwops.length - 1] === null) SDL.rwops.pop();
+  },
+
   // The RWops macros of sdl_compat.h: seek, read and close on emscripten's id, with
   // stdio's meaning (read returns whole objects read, position moves by bytes read).
   parvona_rw_seek__deps: ['$SDL', '$FS'],
