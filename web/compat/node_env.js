@@ -28,6 +28,11 @@ if (typeof document === 'undefined') {
       getContext: parvonaContext,
     };
   };
+  globalThis.ImageData = function(data, w, h) {
+    this.data = data;
+    this.width = w;
+    this.height = h;
+  };
   globalThis.window = globalThis;
   globalThis.addEventListener = parvonaNothing;
   globalThis.removeEventListener = parvonaNothing;

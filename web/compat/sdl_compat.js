@@ -65,15 +65,22 @@ var ParvonaSdlCompat = {
   // emscripten: declared in SDL_compat.h, never defined (a link error). SDL's display
   // format is the screen's; every emscripten surface already has the canvas's format, so
   // the conversion is a copy, as SDL_DisplayFormatAlpha is there.
-  SDL_DisplayFormat__deps: ['SDL_ConvertSurface'],
+  SDL_DisplayFormat__deps: ['SDL_ConvertSurface', '$SDL'],
   SDL_DisplayFormat: function(surf) {
-    return _SDL_ConvertSurface(surf);
+    var copy = _SDL_ConvertSurface(surf);
+    var from = SDL.surfaces[surf];
+    if (copy && from && from.parvonaRgba) {
+      SDL.surfaces[copy].parvonaRgba = from.parvonaRgba;  // the same pixels; the game frees the original
+      from.parvonaRgba = null;
+    }
+    return copy;
   },
 
   // emscripten: a no-op, so the magenta around every sprite is drawn as boxes. Here the
   // key's pixels become transparent in the surface's canvas, once; later blits (drawImage)
-  // then skip them as SDL's keyed blit does. Removing a key is not supported (the game
-  // never does).
+  // then skip them as SDL's keyed blit does. The pixels come from the copy that the BMP
+  // loader keeps (no read back from the canvas, which Chrome warns about); a surface
+  // without one is read back. Removing a key is not supported (the game never does).
   SDL_SetColorKey__deps: ['$SDL'],
   SDL_SetColorKey: function(surf, flag, key) {
     var data = SDL.surfaces[surf];
@@ -84,12 +91,14 @@ var ParvonaSdlCompat = {
       return 0;
     }
     var r = key & 0xff, g = (key >> 8) & 0xff, b = (key >> 16) & 0xff;
-    var image = data.ctx.getImageData(0, 0, data.width, data.height);
+    var image = data.parvonaRgba ? new ImageData(data.parvonaRgba, data.width, data.height)
+                                 : data.ctx.getImageData(0, 0, data.width, data.height);
     var px = image.data;
     for (var i = 0; i < px.length; i += 4) {
       if (px[i] === r && px[i + 1] === g && px[i + 2] === b) px[i + 3] = 0;
     }
     data.ctx.putImageData(image, 0, 0);
+    data.parvonaRgba = null;
     {{{ makeSetValue('surf', C_STRUCTS.SDL_Surface.flags, 'flags | 0x20000', 'i32') }}};
     return 0;
   },
@@ -188,9 +197,8 @@ var ParvonaSdlCompat = {
     if (!bmp) return 0;
     var surf = SDL.makeSurface(bmp.width, bmp.height, 0, false, 'bmp');
     var data = SDL.surfaces[surf];
-    var image = data.ctx.createImageData(bmp.width, bmp.height);
-    image.data.set(bmp.rgba);
-    data.ctx.putImageData(image, 0, 0);
+    data.ctx.putImageData(new ImageData(bmp.rgba, bmp.width, bmp.height), 0, 0);
+    data.parvonaRgba = bmp.rgba;  // for SDL_SetColorKey
     return surf;
   },
 
