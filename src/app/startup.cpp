@@ -2,11 +2,12 @@
 #include "app/startup.h"
 
 #include "app/context.h"
-#include "app/match.h"
+#include "app/court_link.h"
 #include "app/scoreboard.h"
 #include "court/ball.h"
 #include "court/player.h"
 #include "present/bitmap.h"
+#include "present/data_files.h"
 #include "present/sound.h"
 
 int StartVideo(SDL_Surface** screen, SDL_Joystick** joystick) {
@@ -19,16 +20,26 @@ int StartVideo(SDL_Surface** screen, SDL_Joystick** joystick) {
   return 0;
 }
 
-int StartGame(GameContext& ctx) {
-  backgroundA = LoadBitmap("data/fondoA.bmp", 0);
-  backgroundB = LoadBitmap("data/fondoB.bmp", 0);
-  ctx.background = currentMode == VsCpu ? backgroundA : backgroundB;
+int StartGame(GameContext& ctx, const StartOptions& options) {
+  ConnectCourt();
+  currentMode = options.mode;
+  backgroundA = LoadBitmap(DataFilePath(DataFile::FondoA), 0);
+  backgroundB = LoadBitmap(DataFilePath(DataFile::FondoB), 0);
+  ctx.background = BackgroundFor(currentMode);
   if (!ctx.background) return 1;
   if (NewMatch(ctx) != 0) return 1;
+  // The bare court shows while the sounds load.
   SDL_BlitSurface(ctx.background, nullptr, ctx.screen, nullptr);
   SDL_Flip(ctx.screen);
-  SoundStart();
-  currentMode = VsCpu;
+  if (options.sound) SoundStart();
+  return 0;
+}
+
+int StartUp(GameContext& ctx, const StartOptions& options) {
+  if (StartVideo(&ctx.screen, &ctx.joystick) != 0) return 1;
+  if (StartGame(ctx, options) != 0) return 1;
+  SetChannelVolume(80);
+  PlaySound(SoundId::GameStart);
   return 0;
 }
 
