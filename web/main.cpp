@@ -1,20 +1,19 @@
-// The browser's entry point: the game's start-up, then one pass of the main loop per animation
+// The browser's entry point: the game's start-up, then the game's pass once per animation
 // frame (a page must never block); quitting ends the loop and hands over to the page.
 #include <emscripten.h>
 
 #include <SDL.h>
 
-#include <cstdint>
-
+#include "app/buttons.h"
 #include "app/context.h"
 #include "app/events.h"
+#include "app/mainloop.h"
 #include "app/match.h"
 #include "app/pacer.h"
+#include "app/process_state.h"
 #include "app/startup.h"
 #include "court/player.h"
 #include "hw/registers.h"
-#include "present/draw.h"
-#include "present/sound.h"
 
 // What the page hears from the game (page.js sets these hooks on Module).
 EM_JS(void, TellPageGameEnded, (), {
@@ -33,17 +32,19 @@ namespace {
 GameContext ctx;
 bool running = false;
 
-// The pacer's rule without its sleep: an animation frame that comes before the next tick is
-// due runs no tick and draws nothing. Elapsed time is taken modulo 2^32 as the pacer does.
-int TicksDueNow() {
-  const uint32_t accounted = static_cast<uint32_t>(framePacer.gameTime);
-  const int32_t elapsed = static_cast<int32_t>(SDL_GetTicks() - accounted);
-  const int32_t period = framePacer.period;
-  if (elapsed < period) return 0;
-  const int32_t n = elapsed / period;
-  framePacer.gameTime = static_cast<int32_t>(accounted + static_cast<uint32_t>(n) * static_cast<uint32_t>(period));
-  return n;
-}
+// The game's own events, and the FramePacer's ticks without its sleep: an animation frame
+// that comes before the next tick is due runs no tick and draws nothing, so the game keeps
+// its pace at 60 Hz, at 120 Hz and after a hidden tab, as the desktop's loop does.
+class BrowserDriver : public PassDriver {
+ public:
+  int TicksDue() override { return TicksDueNow(); }
+  Flow FrameDone(const GameContext&) override {
+    TellPageFrameDrawn();
+    return Flow::GoOn;
+  }
+};
+
+BrowserDriver driver;
 
 void EndGame() {
   emscripten_cancel_main_loop();
@@ -54,28 +55,14 @@ void EndGame() {
 }
 
 void Pass() {
-  if (!PollEvents()) {
-    EndGame();
-    return;
-  }
-  const int due = TicksDueNow();
-  if (due == 0) return;
-  for (int i = 0; i < due; ++i) RunTick(ctx);
-  DrawFrame(ctx);
-  TellPageFrameDrawn();
-  EndMatchIfOver(ctx);
+  if (RunPass(ctx, driver) == Flow::Quit) EndGame();
 }
 
 int Start() {
-  MapDeviceRegisters();
-  SetCpuClock(120);
-  StopSecondCore();
-  if (StartVideo(&ctx.screen, &ctx.joystick) != 0 || StartGame(ctx) != 0) {
+  if (StartUp(ctx) != 0) {
     TellPageStartFailed();
     return 1;
   }
-  SetChannelVolume(80);
-  PlaySound(GameStart);
   running = true;
   emscripten_set_main_loop(Pass, 0, 0);
   return 0;
@@ -83,16 +70,27 @@ int Start() {
 
 }  // namespace
 
-int main() { return Start(); }
+int main() {
+  MapDeviceRegisters();
+  SetCpuClock(120);
+  StopSecondCore();
+  return Start();
+}
 
 extern "C" {
 
+// The page's start-again button, after a quit: a fresh game, as a new process would start.
+// 0 when it runs, 1 when it could not start, -1 while a game still runs.
+EMSCRIPTEN_KEEPALIVE int parvona_start_again() {
+  if (running) return -1;
+  ResetProcessState();
+  ctx = GameContext{};
+  return Start();
+}
+
 // The page's mode-switch button: the mode button's release, through the game's event poll.
 EMSCRIPTEN_KEEPALIVE void parvona_switch_mode() {
-  SDL_Event event{};
-  event.type = SDL_JOYBUTTONUP;
-  event.jbutton.button = 9;
-  event.jbutton.state = SDL_RELEASED;
+  SDL_Event event = JoystickButtonEvent(Button::ModeSwitch, false);
   SDL_PushEvent(&event);
 }
 

@@ -204,11 +204,15 @@ const CASES = {
     await sleep(300);
     assert.strictEqual(await page.evaluate(() => Module.framesDrawn), frames, 'the loop went on after quitting');
     assert.deepStrictEqual(logs, [], 'quitting printed');
+    await page.evaluate(() => { window.parvonaTestSamePage = true; });
     await page.click('#again');
     await page.waitForFunction(() => window.Module && Module.calledRun && Module._parvona_probe(5) === 1 &&
       document.getElementById('ended').hidden, {timeout: 15000});
+    assert.strictEqual(await page.evaluate(() => window.parvonaTestSamePage), true, 'the page reloaded to start again');
     const again = await page.evaluate(() => Module.framesDrawn);
     await H.waitFrames(page, again + 5);
+    await page.keyboard.press('m');
+    await H.waitProbe(page, PROBE.mode, (m) => m === 1, 'the new game does not switch modes');
   },
 
   async 'a game pad moves player 1 and neither quits nor switches'(h) {

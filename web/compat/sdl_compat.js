@@ -337,11 +337,14 @@ var ParvonaSdlCompat = {
     return 0;
   },
 
-  // emscripten opens 32 mixing channels; SDL_mixer 1.2 opens 8, and Mix_Volume(-1, v) is
+  // emscripten reports an open device even where there is no Web Audio (node, old
+  // browsers), then fails on the first sound; SDL_mixer fails to open, and the game runs
+  // silently. It opens 32 mixing channels; SDL_mixer 1.2 opens 8, and Mix_Volume(-1, v) is
   // meant for those. The audio context is handed to the page, which tells the player that
   // sound waits for a first key or click (browsers keep it suspended until then).
   Mix_OpenAudio__deps: ['parvona_mix_open_base', '$SDL'],
   Mix_OpenAudio: function(frequency, format, channels, chunksize) {
+    if (typeof AudioContext == 'undefined' && typeof webkitAudioContext == 'undefined') return -1;
     var result = _parvona_mix_open_base(frequency, format, channels, chunksize);
     SDL.numChannels = 0;
     SDL.allocateChannels(8);
