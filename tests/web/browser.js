@@ -181,15 +181,19 @@ const CASES = {
   async 'the start sound plays, from the first key on'(h) {
     const page = await h.newPage({beforeLoad: recordSounds});
     await page.goto(h.url);
-    await H.waitFrames(page, 3);
+    await H.waitFrames(page, 10);
+    // Before any key or click the browser holds sound back, and the page says so.
+    const noteShown = () => page.evaluate(() => !document.getElementById('sound-note').hidden);
+    assert.strictEqual(await noteShown(), true, 'the page does not say that sound waits for a key');
+    assert.deepStrictEqual(await page.evaluate(() => window.parvonaTestSounds), [], 'a sound started before any key');
+    await page.keyboard.press('Shift');
     const start = wavSeconds(path.join(H.ROOT, 'data', 'comienzo.wav'));
     await page.waitForFunction((s) => window.parvonaTestSounds.some((d) => Math.abs(d - s) < 0.005), {timeout: 10000}, start);
-    const state = await page.evaluate(() => Module.audioContext && Module.audioContext.state);
-    const noteHidden = () => page.evaluate(() => document.getElementById('sound-note').hidden);
-    assert.strictEqual(await noteHidden(), state === 'running', `sound note does not match the audio state ${state}`);
-    await page.keyboard.press('Shift');
     await page.waitForFunction(() => Module.audioContext.state === 'running', {timeout: 5000});
     await page.waitForFunction(() => document.getElementById('sound-note').hidden, {timeout: 5000});
+    // The volume keys (= is keyCode 187 in Chrome) reach the game: no error, game runs on.
+    for (const key of ['Equal', 'Minus', 'NumpadAdd', 'NumpadSubtract']) await page.keyboard.press(key);
+    assert.strictEqual(await H.probe(page, PROBE.running), 1);
   },
 
   async 'Escape ends the game and the page says so'(h) {

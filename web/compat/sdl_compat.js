@@ -337,22 +337,88 @@ var ParvonaSdlCompat = {
     return 0;
   },
 
-  // emscripten reports an open device even where there is no Web Audio (node, old
-  // browsers), then fails on the first sound; SDL_mixer fails to open, and the game runs
-  // silently. It opens 32 mixing channels; SDL_mixer 1.2 opens 8, and Mix_Volume(-1, v) is
-  // meant for those. The audio context is handed to the page, which tells the player that
-  // sound waits for a first key or click (browsers keep it suspended until then).
-  Mix_OpenAudio__deps: ['parvona_mix_open_base', '$SDL'],
+  // emscripten creates the AudioContext in Mix_OpenAudio, and the effects are decoded by
+  // it. Creating one blocks Chrome's page for a quarter of a second (longer without a sound
+  // card) in the middle of start-up, and it stays suspended until the player's first key,
+  // click or touch anyway. Here the context is created at that first gesture (running, as
+  // the gesture allows); effects loaded before then keep their bytes and are decoded then,
+  // and effects played before then start as soon as they are decoded.
+  // emscripten also reports an open device where there is no Web Audio at all (node, old
+  // browsers) and fails on the first sound; SDL_mixer fails to open, and the game runs
+  // silently. And it opens 32 mixing channels; SDL_mixer 1.2 opens 8, which
+  // Mix_Volume(-1, v) is meant for.
+  $parvonaAudio__deps: ['$SDL'],
+  $parvonaAudio: {
+    gestures: ['keydown', 'mousedown', 'touchstart', 'pointerdown'],
+    waiting: [],  // instances played before the context existed
+    decode: function(webAudio) {
+      var bytes = webAudio.parvonaBytes;
+      webAudio.parvonaBytes = null;
+      SDL.audioContext.decodeAudioData(bytes, function(buffer) {
+        webAudio.decodedBuffer = buffer;
+        var handlers = webAudio.onDecodeComplete;
+        webAudio.onDecodeComplete = undefined;
+        handlers.forEach(function(handler) { handler(); });
+      }, function() {
+        webAudio.onDecodeComplete = [];  // not a sound the browser can decode: it stays silent
+      });
+    },
+    start: function() {
+      parvonaAudio.gestures.forEach(function(type) { document.removeEventListener(type, parvonaAudio.start, true); });
+      SDL.openAudioContext();
+      var context = SDL.audioContext;
+      if (!context) return;
+      if (context.state !== 'running' && context.resume) context.resume();
+      SDL.audios.forEach(function(chunk) {
+        if (chunk && chunk.webAudio && chunk.webAudio.parvonaBytes) parvonaAudio.decode(chunk.webAudio);
+      });
+      var waiting = parvonaAudio.waiting;
+      parvonaAudio.waiting = [];
+      waiting.forEach(function(instance) { if (!instance.paused) SDL.playWebAudio(instance); });
+      Module['audioContext'] = context;
+      if (Module['onAudioOpen']) Module['onAudioOpen'](context);
+    },
+  },
+
+  Mix_OpenAudio__deps: ['$SDL', '$parvonaAudio'],
   Mix_OpenAudio: function(frequency, format, channels, chunksize) {
     if (typeof AudioContext == 'undefined' && typeof webkitAudioContext == 'undefined') return -1;
-    var result = _parvona_mix_open_base(frequency, format, channels, chunksize);
     SDL.numChannels = 0;
     SDL.allocateChannels(8);
-    if (SDL.audioContext) {
-      Module['audioContext'] = SDL.audioContext;
-      if (Module['onAudioOpen']) Module['onAudioOpen'](SDL.audioContext);
+    SDL.mixerFrequency = frequency;
+    SDL.mixerFormat = format;
+    SDL.mixerNumChannels = channels;
+    SDL.mixerChunkSize = chunksize;
+    if (!SDL.parvonaPlayWebAudio) {
+      SDL.parvonaPlayWebAudio = SDL.playWebAudio;
+      SDL.playWebAudio = function(instance) {
+        if (SDL.audioContext) return SDL.parvonaPlayWebAudio(instance);
+        parvonaAudio.waiting = parvonaAudio.waiting.filter(function(i) { return !i.paused && i !== instance; });
+        if (instance) parvonaAudio.waiting.push(instance);
+      };
     }
-    return result;
+    if (!SDL.audioContext) {
+      parvonaAudio.gestures.forEach(function(type) { document.addEventListener(type, parvonaAudio.start, true); });
+    }
+    return 0;
+  },
+
+  Mix_LoadWAV_RW__deps: ['parvona_mix_load_base', '$SDL', '$FS', 'SDL_FreeRW'],
+  Mix_LoadWAV_RW: function(id, freesrc) {
+    if (SDL.audioContext) return _parvona_mix_load_base(id, freesrc);
+    var rw = SDL.rwops[id];
+    if (!rw) return 0;
+    var bytes = null;
+    try {
+      bytes = rw.filename !== undefined ? FS.readFile(rw.filename).slice().buffer
+                                        : HEAPU8.buffer.slice(rw.bytes, rw.bytes + rw.count);
+    } catch (e) {
+      bytes = null;
+    }
+    if (freesrc) _SDL_FreeRW(id);
+    if (!bytes) return 0;
+    SDL.audios.push({source: '', audio: undefined, webAudio: {onDecodeComplete: [], parvonaBytes: bytes}});
+    return SDL.audios.length - 1;
   },
 
   // emscripten starts the new chunk over whatever the channel is playing; SDL_mixer stops
@@ -372,7 +438,7 @@ var ParvonaSdlCompat = {
 
 parvonaKeep(ParvonaSdlCompat, 'parvona_sdl_init_base', 'SDL_Init');
 parvonaKeep(ParvonaSdlCompat, 'parvona_rw_from_file_base', 'SDL_RWFromFile');
-parvonaKeep(ParvonaSdlCompat, 'parvona_mix_open_base', 'Mix_OpenAudio');
+parvonaKeep(ParvonaSdlCompat, 'parvona_mix_load_base', 'Mix_LoadWAV_RW');
 parvonaKeep(ParvonaSdlCompat, 'parvona_mix_play_base', 'Mix_PlayChannel');
 
 mergeInto(LibraryManager.library, ParvonaSdlCompat);

@@ -147,7 +147,8 @@
       if (Module['_parvona_probe'](5) !== 1) return;
       loading.hidden = true;
       running = true;
-      if (!Module['audioContext']) updateSoundNote(null);
+      // No Web Audio at all: the game runs silently, and there is nothing to wait for.
+      if (typeof AudioContext == 'undefined' && typeof webkitAudioContext == 'undefined') updateSoundNote(null);
       focusGame();
       updateFocusNote();
     }],
