@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <string>
 
 #include "app/buttons.h"
 #include "app/context.h"
@@ -20,6 +21,7 @@
 #include "present/draw.h"
 #include "script.h"
 #include "trace_line.h"
+#include "version.h"
 
 namespace {
 
@@ -111,6 +113,10 @@ int Run(const TraceOptions& options, const std::vector<ScriptEvent>& events, Gam
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == "--version") {
+    std::printf("parvona-trace %s\n", PARVONA_VERSION);
+    return 0;
+  }
   TraceOptions options;
   if (!ParseOptions(argc, argv, options)) {
     std::fputs(TraceUsage, stderr);
