@@ -3,6 +3,7 @@
 
 #include "app/buttons.h"
 #include "app/match.h"
+#include "app/pad.h"
 #include "present/sound.h"
 
 namespace {
@@ -41,6 +42,7 @@ int KeyEvent(SDLKey key, bool pressed) {
 }  // namespace
 
 int HandleEvent(const SDL_Event& event) {
+  if (PadButtonIgnored(event)) return 1;
   switch (event.type) {
     case SDL_QUIT:
       return 0;

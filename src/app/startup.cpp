@@ -3,6 +3,7 @@
 
 #include "app/context.h"
 #include "app/match.h"
+#include "app/pad.h"
 #include "app/scoreboard.h"
 #include "court/ball.h"
 #include "court/player.h"
@@ -12,6 +13,7 @@
 int StartVideo(SDL_Surface** screen, SDL_Joystick** joystick) {
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) != 0) return 1;
   *joystick = SDL_JoystickOpen(0);
+  StartPads();
   *screen = SDL_SetVideoMode(640, 480, 16, SDL_HWSURFACE | SDL_DOUBLEBUF);
   SDL_ShowCursor(SDL_DISABLE);
   if (!*screen) return 1;
@@ -44,6 +46,7 @@ void ShutdownGame(GameContext& ctx) {
   SDL_FillRect(ctx.screen, nullptr, 0);
   if (ctx.joystick) SDL_JoystickClose(ctx.joystick);
   ctx.joystick = nullptr;
+  StopPads();
   // Both backgrounds live for the whole run; the one not on screen is freed
   // here too, so nothing is left behind.
   SDL_Surface* other = ctx.background == backgroundA ? backgroundB : backgroundA;
