@@ -17,11 +17,16 @@
 #include "app/buttons.h"
 #include "app/context.h"
 #include "app/events.h"
+#include "app/frame.h"
+#include "app/mainloop.h"
 #include "app/match.h"
 #include "app/scoreboard.h"
+#include "app/startup.h"
 #include "court/ball.h"
+#include "court/geometry.h"
 #include "court/player.h"
 #include "present/bitmap.h"
+#include "present/data_files.h"
 #include "present/draw.h"
 #include "present/sound.h"
 #include "support/child_process.h"
@@ -31,18 +36,14 @@ namespace {
 GameContext ctx;
 uint8_t held[ButtonCount] = {};
 
-const char* const bitmapFiles[] = {"data/fondoA.bmp",      "data/fondoB.bmp",      "data/pelota.bmp",
-                                   "data/personaje_1.bmp", "data/personaje_2.bmp", "data/fuente.bmp"};
-const char* const soundFiles[] = {"data/andar.wav",    "data/fallo.wav",  "data/fintiempo.wav",
-                                  "data/cabezazo.wav", "data/fallo2.wav", "data/comienzo.wav"};
-const char* const matchFiles[] = {"data/pelota.bmp", "data/personaje_1.bmp", "data/personaje_2.bmp", "data/fuente.bmp"};
+const DataFile matchFiles[] = {DataFile::Pelota, DataFile::Personaje1, DataFile::Personaje2, DataFile::Fuente};
 
 // Player 1 chases the ball on its side and jumps at it, so rallies go on.
 void SteerPlayer1() {
   const Ball& b = *ctx.ball;
   const float px = static_cast<float>(ctx.player1->x);
   held[Button::P1Left] = held[Button::P1Right] = held[Button::P1JumpVsCpu] = 0;
-  if (b.x < 320.0f) {
+  if (b.x < NetAxisF) {
     if (px > b.x - 10.0f)
       held[Button::P1Left] = 1;
     else if (px < b.x - 25.0f)
@@ -56,6 +57,21 @@ void Tick() {
   RunTick(ctx);
 }
 
+// The game's own pass, with player 1 steered before every tick and a set
+// number of ticks due instead of the clock's.
+class BenchDriver : public PassDriver {
+ public:
+  explicit BenchDriver(int ticks) : ticks_(ticks) {}
+  int TicksDue() override {
+    SteerPlayer1();
+    return ticks_;
+  }
+  void TickDone(const GameContext&) override { SteerPlayer1(); }
+
+ private:
+  int ticks_;
+};
+
 // Keeps the benchmark in a running rally: a finished match is replaced off the clock.
 void KeepMatchGoing(benchmark::State& state) {
   if (!MatchIsOver(ctx)) return;
@@ -65,7 +81,7 @@ void KeepMatchGoing(benchmark::State& state) {
 }
 
 void WarmUpToRally() {
-  for (int i = 0; i < 2000 && ctx.ball->state != InPlay; ++i) Tick();
+  for (int i = 0; i < 2000 && ctx.ball->state != BallState::InPlay; ++i) Tick();
 }
 
 void BM_RunTick(benchmark::State& state) {
@@ -79,7 +95,7 @@ void BM_RunTick(benchmark::State& state) {
 // Floor of a tick: the ball's flight step alone, on a copy of a ball in flight.
 void Floor_MoveBall(benchmark::State& state) {
   Ball ball = *ctx.ball;
-  ball.state = InPlay;
+  ball.state = BallState::InPlay;
   ball.x = 200.0f;
   ball.y = 100.0f;
   ball.vx = 3.0f;
@@ -93,13 +109,12 @@ void Floor_MoveBall(benchmark::State& state) {
 constexpr int StallTicks = 360000;  // one hour of 10 ms ticks
 
 void BM_CatchUpOneHour(benchmark::State& state) {
+  BenchDriver stall(StallTicks);
   for (auto _ : state) {
     state.PauseTiming();
     NewMatch(ctx);
     state.ResumeTiming();
-    for (int i = 0; i < StallTicks; ++i) Tick();
-    DrawFrame(ctx);
-    EndMatchIfOver(ctx);
+    RunPass(ctx, stall);
   }
 }
 
@@ -147,16 +162,16 @@ void Floor_Memcpy(benchmark::State& state) {
 
 void BM_LoadAssets(benchmark::State& state) {
   for (auto _ : state) {
-    for (const char* f : bitmapFiles) SDL_FreeSurface(LoadBitmap(f, 1));
+    for (int f = 0; f < BitmapFileCount; ++f) SDL_FreeSurface(LoadBitmap(DataFilePath(static_cast<DataFile>(f)), 1));
     SoundShutdown();
     SoundStart();
   }
 }
 
 // Floor of loading: reading the same files' bytes.
-void ReadFiles(const char* const* files, size_t count) {
-  for (size_t i = 0; i < count; ++i) {
-    std::ifstream in(files[i], std::ios::binary);
+void ReadDataBytes(DataFile file) {
+  {
+    std::ifstream in(DataFilePath(file), std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     benchmark::DoNotOptimize(bytes.data());
   }
@@ -164,8 +179,7 @@ void ReadFiles(const char* const* files, size_t count) {
 
 void Floor_ReadAssets(benchmark::State& state) {
   for (auto _ : state) {
-    ReadFiles(bitmapFiles, 6);
-    ReadFiles(soundFiles, 6);
+    for (int f = 0; f < DataFileCount; ++f) ReadDataBytes(static_cast<DataFile>(f));
   }
 }
 
@@ -174,7 +188,8 @@ void BM_NewMatch(benchmark::State& state) {
 }
 
 void Floor_ReadMatchFiles(benchmark::State& state) {
-  for (auto _ : state) ReadFiles(matchFiles, 4);
+  for (auto _ : state)
+    for (DataFile f : matchFiles) ReadDataBytes(f);
 }
 
 // Passes as the main loop runs them, with an effect played, counting every
@@ -183,23 +198,19 @@ void Floor_ReadMatchFiles(benchmark::State& state) {
 // apart; replacing a finished match is left out.
 void BM_AllocationsPerPass(benchmark::State& state) {
   WarmUpToRally();
-  for (int i = 0; i < 100; ++i) {  // first blits may build SDL's blit maps
-    PollEvents();
-    Tick();
-    DrawFrame(ctx);
-  }
+  BenchDriver onePass(1);
+  for (int i = 0; i < 100; ++i) RunPass(ctx, onePass);  // first blits may build SDL's blit maps
   long rallyPasses = 0, rallyAllocs = 0, fadePasses = 0, fadeAllocs = 0;
   for (auto _ : state) {
-    const bool fading = ctx.ball->state == Dead || ctx.ball->state == ServeIn;
+    const bool fading = ctx.ball->state == BallState::Dead || ctx.ball->state == BallState::ServeIn;
+    const Scoreboard* board = ctx.scoreboard;
     const long before = AllocationCount();
-    PollEvents();
-    Tick();
-    DrawFrame(ctx);
-    PlaySound(HeaderHit);
+    RunPass(ctx, onePass);
+    PlaySound(SoundId::HeaderHit);
     const long made = AllocationCount() - before;
+    if (ctx.scoreboard != board) continue;  // a new match: its loading is measured apart
     (fading ? fadeAllocs : rallyAllocs) += made;
     ++(fading ? fadePasses : rallyPasses);
-    KeepMatchGoing(state);
   }
   state.counters["rally_allocs_per_pass"] =
       rallyPasses ? static_cast<double>(rallyAllocs) / static_cast<double>(rallyPasses) : 0;
@@ -298,16 +309,10 @@ int main(int argc, char** argv) {
   if (chdir(PARVONA_SOURCE_DIR) != 0) return 1;
   setenv("SDL_VIDEODRIVER", "dummy", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
-  ctx.screen = SDL_SetVideoMode(640, 480, 16, SDL_HWSURFACE | SDL_DOUBLEBUF);
-  backgroundA = LoadBitmap("data/fondoA.bmp", 0);
-  backgroundB = LoadBitmap("data/fondoB.bmp", 0);
-  ctx.background = backgroundA;
-  if (!ctx.screen || !ctx.background || NewMatch(ctx) != 0) {
+  if (StartUp(ctx) != 0) {
     std::fprintf(stderr, "parvona-bench: could not start the game headless (is data/ complete?)\n");
     return 1;
   }
-  SoundStart();
   UseScriptedButtons(held);
 
   benchmark::Initialize(&argc, argv);

@@ -1,4 +1,4 @@
-# Shared by the project's scripts: system packages and the build.
+# Shared by the project's scripts: messages, system packages, the build and Xvfb.
 # shellcheck shell=bash
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -9,41 +9,86 @@ die() { say "$*"; exit 1; }
 # The Debian packages a build needs; scripts add their own.
 BUILD_PACKAGES=(cmake g++ make pkg-config libsdl1.2-dev libsdl-mixer1.2-dev)
 
-# Installs whichever of the named Debian packages are missing (through sudo
-# when not root); does nothing when all are there.
-ensure_packages() {
-  local missing=()
-  local p
-  for p in "$@"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-  done
-  [ ${#missing[@]} -eq 0 ] && return 0
-  local sudo=()
-  if [ "$(id -u)" -ne 0 ]; then
-    command -v sudo >/dev/null || die "missing packages (${missing[*]}) and no sudo to install them; install them as root"
-    sudo=(sudo)
+# as_root COMMAND...: runs COMMAND as root, through sudo when not root.
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then
+    "$@"
+  else
+    command -v sudo >/dev/null || die "$1 needs root: run as root or install sudo"
+    sudo "$@"
   fi
-  say "installing ${missing[*]}"
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq ||
-    die "apt-get update failed; check the network or the package sources"
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" ||
-    die "could not install ${missing[*]}"
 }
 
-jobs() { nproc 2>/dev/null || echo 2; }
+# apt_get ARGS...: apt-get as root that waits for other package managers instead of
+# failing. DPkg::Lock::Timeout covers dpkg's locks only: apt 2.6 does not wait for the
+# package lists' lock (apt-get update) or the archives' lock, so a failure on a lock is
+# retried for up to the same ten minutes. Prints apt's errors only when it gives up.
+apt_get() {
+  local err deadline=$((SECONDS + 600)) waiting=0
+  err=$(mktemp)
+  until as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 "$@" 2>"$err"; do
+    if ! grep -q 'Could not get lock' "$err" || [ "$SECONDS" -ge "$deadline" ]; then
+      cat "$err" >&2
+      rm -f "$err"
+      return 1
+    fi
+    [ "$waiting" -eq 1 ] || say "waiting for another package manager to finish ($(grep -m1 'Could not get lock' "$err" | sed 's/^E: //'))"
+    waiting=1
+    sleep 5
+  done
+  rm -f "$err"
+}
 
-# build_tree DIR [cmake options...]: configure and build everything in DIR.
-build_tree() {
-  local dir="$1"
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
+
+# Installs whichever of the named Debian packages are missing; does nothing when all are
+# there. The package lists are updated only when the install fails without them.
+ensure_packages() {
+  local missing=() p
+  for p in "$@"; do installed "$p" || missing+=("$p"); done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  say "installing ${missing[*]}"
+  apt_get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null && return 0
+  say "updating the package lists and trying again"
+  apt_get update -qq || die "apt-get update failed; check the network or the package sources"
+  apt_get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null || die "could not install ${missing[*]}"
+}
+
+build_jobs() { nproc 2>/dev/null || echo 2; }
+
+# The build trees are the presets of CMakePresets.json (default: build/, asan: build-asan/,
+# bench, fuzz, device: build-arm/); cmake and ctest read the presets from $ROOT.
+# configure_preset PRESET [cmake options...]
+configure_preset() {
+  local preset="$1"
   shift
-  cmake -S "$ROOT" -B "$ROOT/$dir" "$@" >/dev/null || die "cmake could not configure $dir"
-  cmake --build "$ROOT/$dir" -j "$(jobs)" || die "the build in $dir failed"
+  (cd "$ROOT" && cmake --preset "$preset" "$@" >/dev/null) || die "cmake could not configure the $preset preset"
+}
+
+# build_preset PRESET [cmake --build options, e.g. --target T]
+build_preset() {
+  local preset="$1"
+  shift
+  (cd "$ROOT" && cmake --build --preset "$preset" -j "$(build_jobs)" "$@") || die "the build of the $preset preset failed"
+}
+
+# build_tree PRESET [cmake options...]: configure and build everything of PRESET.
+build_tree() {
+  configure_preset "$@"
+  build_preset "$1"
 }
 
 # build_game: just the game, in build/, whatever else that tree is set up for.
 build_game() {
-  cmake -S "$ROOT" -B "$ROOT/build" >/dev/null || die "cmake could not configure build"
-  cmake --build "$ROOT/build" -j "$(jobs)" --target parvona || die "the game's build failed"
+  configure_preset default
+  build_preset default --target parvona
+}
+
+# trace_args SCRIPT: the parvona-trace options a trace script asks for. They are on the
+# script's first line, written "# args: --mode twoplayer --ticks 2000"; a later line of
+# that form is an ordinary comment. tests/trace/check_golden.cmake follows the same rule.
+trace_args() {
+  sed -n '1s/^# args://p' "$1"
 }
 
 # start_xvfb: starts a private Xvfb on a display it picks itself (-displayfd, so

@@ -6,6 +6,7 @@
 #include "app/match.h"
 #include "app/pad.h"
 #include "court/ball.h"
+#include "court/geometry.h"
 #include "court/player.h"
 
 namespace {
@@ -18,7 +19,7 @@ void CpuOpponent(float bx, float by, int px, InputFrame& input) {
   uint8_t& left = input.slot[3];
   uint8_t& right = input.slot[4];
   uint8_t& jump = input.slot[5];
-  if (bx < 320.0f) {
+  if (bx < NetAxisF) {
     // Ball on the far side: back to the home stretch around x 480.
     left = px >= 491 ? 1 : 0;
     right = px <= 469 ? 1 : 0;
@@ -44,7 +45,7 @@ void CpuOpponent(float bx, float by, int px, InputFrame& input) {
 void ReadControls(const GameContext& ctx, InputFrame& input) {
   input.slot[0] = Held(ctx, Button::P1Left);
   input.slot[1] = Held(ctx, Button::P1Right);
-  if (currentMode == TwoPlayer) {
+  if (currentMode == GameMode::TwoPlayer) {
     input.slot[2] = Held(ctx, Button::P1JumpTwoPlayer);
     input.slot[3] = Held(ctx, Button::P2Left);
     input.slot[4] = Held(ctx, Button::P2Right);

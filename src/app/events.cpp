@@ -9,9 +9,9 @@
 namespace {
 
 // Quitting acts on a press; volume and mode switch on a release.
-int ButtonPressed(int button) { return button == Button::Quit ? 0 : 1; }
+Flow ButtonPressed(int button) { return button == Button::Quit ? Flow::Quit : Flow::GoOn; }
 
-int ButtonReleased(int button) {
+Flow ButtonReleased(int button) {
   switch (button) {
     case Button::VolumeUp:
       VolumeUp();
@@ -20,32 +20,34 @@ int ButtonReleased(int button) {
       VolumeDown();
       break;
     case Button::ModeSwitch:
-      PlaySound(ModeSwitch);
+      // Heard at once on release; the tick that carries the switch out plays it
+      // again from its start, with the new match.
+      PlaySound(SoundId::ModeSwitch);
       RequestModeSwitch();
       break;
     default:
       break;
   }
-  return 1;
+  return Flow::GoOn;
 }
 
-int KeyEvent(SDLKey key, bool pressed) {
+Flow KeyEvent(SDLKey key, bool pressed) {
   int buttons[2];
   const int count = ButtonsForKey(key, buttons);
   for (int i = 0; i < count; ++i) {
-    const int goOn = pressed ? ButtonPressed(buttons[i]) : ButtonReleased(buttons[i]);
-    if (!goOn) return 0;
+    const Flow flow = pressed ? ButtonPressed(buttons[i]) : ButtonReleased(buttons[i]);
+    if (flow == Flow::Quit) return Flow::Quit;
   }
-  return 1;
+  return Flow::GoOn;
 }
 
 }  // namespace
 
-int HandleEvent(const SDL_Event& event) {
-  if (PadButtonIgnored(event)) return 1;
+Flow HandleEvent(const SDL_Event& event) {
+  if (PadButtonIgnored(event)) return Flow::GoOn;
   switch (event.type) {
     case SDL_QUIT:
-      return 0;
+      return Flow::Quit;
     case SDL_JOYBUTTONDOWN:
       return ButtonPressed(event.jbutton.button);
     case SDL_JOYBUTTONUP:
@@ -55,13 +57,23 @@ int HandleEvent(const SDL_Event& event) {
     case SDL_KEYUP:
       return KeyEvent(event.key.keysym.sym, false);
     default:
-      return 1;
+      return Flow::GoOn;
   }
 }
 
-int PollEvents() {
+SDL_Event JoystickButtonEvent(int button, bool pressed) {
+  SDL_Event event{};
+  event.type = pressed ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP;
+  event.jbutton.type = event.type;
+  event.jbutton.which = 0;
+  event.jbutton.button = static_cast<Uint8>(button);
+  event.jbutton.state = pressed ? SDL_PRESSED : SDL_RELEASED;
+  return event;
+}
+
+Flow PollEvents() {
   SDL_Event event;
   while (SDL_PollEvent(&event))
-    if (!HandleEvent(event)) return 0;
-  return 1;
+    if (HandleEvent(event) == Flow::Quit) return Flow::Quit;
+  return Flow::GoOn;
 }

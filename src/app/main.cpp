@@ -5,20 +5,21 @@
 
 #include "app/context.h"
 #include "app/mainloop.h"
+#include "app/pad.h"
 #include "app/startup.h"
 #include "hw/registers.h"
-#include "present/sound.h"
 
 int main(int, char**) {
   static GameContext ctx;
+  // Only the game itself touches the handheld's registers; the tools never do.
   MapDeviceRegisters();
   SetCpuClock(120);
   StopSecondCore();
-  if (StartVideo(&ctx.screen, &ctx.joystick) != 0) return 1;
-  if (StartGame(ctx) != 0) return 1;
-  SetChannelVolume(80);
-  PlaySound(GameStart);
-  while (RunPass(ctx)) {
+  if (StartUp(ctx) != 0) return 1;
+  // The game's own pads; the tools and tests keep the handheld's numbering.
+  StartPads();
+  PassDriver device;
+  while (RunPass(ctx, device) == Flow::GoOn) {
   }
 
   ShutdownGame(ctx);

@@ -8,7 +8,7 @@
 #include "court/player.h"
 #include "present/sound.h"
 
-GameMode currentMode = VsCpu;
+GameMode currentMode = GameMode::VsCpu;
 int switchRequested = 0;
 SDL_Surface* backgroundA = nullptr;
 SDL_Surface* backgroundB = nullptr;
@@ -25,6 +25,8 @@ bool Replace(T*& slot, Create create, Free release) {
 }
 
 }  // namespace
+
+SDL_Surface* BackgroundFor(GameMode mode) { return mode == GameMode::VsCpu ? backgroundA : backgroundB; }
 
 int NewMatch(GameContext& ctx) {
   if (!Replace(ctx.ball, CreateBall, FreeBall)) return 1;
@@ -47,10 +49,12 @@ void RunTick(GameContext& ctx) {
   UpdatePlayer(ctx.player2, input);
   UpdateBall(ctx.ball, ctx.player1, ctx.player2, ctx.scoreboard);
   if (switchRequested == 1) {
-    currentMode = currentMode == VsCpu ? TwoPlayer : VsCpu;
-    ctx.background = currentMode == VsCpu ? backgroundA : backgroundB;
+    currentMode = currentMode == GameMode::VsCpu ? GameMode::TwoPlayer : GameMode::VsCpu;
+    ctx.background = BackgroundFor(currentMode);
     switchRequested = 0;
-    PlaySound(ModeSwitch);
+    // The second hearing of the switch (the first came with the button's
+    // release): restarted from its beginning as the new match starts.
+    PlaySound(SoundId::ModeSwitch);
     NewMatch(ctx);
   }
 }
@@ -61,6 +65,6 @@ bool MatchIsOver(const GameContext& ctx) {
 
 void EndMatchIfOver(GameContext& ctx) {
   if (!MatchIsOver(ctx)) return;
-  PlaySound(MatchOver);
+  PlaySound(SoundId::MatchOver);
   NewMatch(ctx);
 }

@@ -24,6 +24,8 @@ PacerClock SetPacerClock(const PacerClock& clock) {
   return previous;
 }
 
+void ResetPacerClock() { pacerClock = {SdlNow, SdlSleep}; }
+
 int TicksDue() {
   const uint32_t now = pacerClock.now();
   const int32_t elapsed = Wrapped(now - static_cast<uint32_t>(framePacer.gameTime));

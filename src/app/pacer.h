@@ -17,5 +17,7 @@ extern FramePacer framePacer;
 
 // Returns the clock it replaces.
 PacerClock SetPacerClock(const PacerClock& clock);
+// Back to SDL's clock.
+void ResetPacerClock();
 // Ticks to run now, at least 1; sleeps first when the loop is ahead.
 int TicksDue();

@@ -59,6 +59,12 @@ void StopPads() {
   secondPad = nullptr;
 }
 
+void ResetPads() {
+  activeLayout = PadLayout::Device;
+  source = ReadSdlPad;
+  secondPad = nullptr;
+}
+
 int DeviceButtonHeld(SDL_Joystick* joystick, int button) {
   if (activeLayout != PadLayout::Device || button < 0 || button >= 32) return 0;
   return (source(0, joystick).buttons >> button) & 1u;

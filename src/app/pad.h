@@ -13,8 +13,8 @@ enum class PadLayout { Device, Desktop };
 
 // The layout of this build's machine: Device on the handheld build, Desktop elsewhere.
 PadLayout BuildPadLayout();
-// Until start-up says otherwise, buttons keep the handheld's numbering, which is
-// what the game's button table and the trace tool's scripts speak.
+// Until the game starts its pads (StartPads), buttons keep the handheld's numbering,
+// which is what the game's button table, the trace tool's scripts and the tests speak.
 PadLayout ActivePadLayout();
 void UsePadLayout(PadLayout layout);
 
@@ -31,10 +31,12 @@ struct PadReading {
 using PadSource = PadReading (*)(int index, SDL_Joystick* joystick);
 void UsePadSource(PadSource source);  // null: SDL's joysticks
 
-// Start-up: takes this build's layout; on a desktop also opens joystick 1 for
-// player 2 (a missing pad is no failure). StopPads closes it.
+// The game's start-up, after SDL's: takes this build's layout; on a desktop also
+// opens joystick 1 for player 2 (a missing pad is no failure). StopPads closes it.
 void StartPads();
 void StopPads();
+// Back to a fresh process's: the Device layout, SDL's joysticks, no joystick 1.
+void ResetPads();
 
 // 1 while joystick 0's numbered button is held, in the Device layout only.
 int DeviceButtonHeld(SDL_Joystick* joystick, int button);

@@ -4,11 +4,12 @@
 #include <new>
 
 #include "present/bitmap.h"
+#include "present/data_files.h"
 
 int CreateScoreboard(Scoreboard** slot) {
   Scoreboard* board = new (std::nothrow) Scoreboard{};
   if (!board) return 1;
-  board->digits = LoadBitmap("data/fuente.bmp", 1);
+  board->digits = LoadBitmap(DataFilePath(DataFile::Fuente), 1);
   if (!board->digits) {
     delete board;
     return 1;

@@ -1,9 +1,10 @@
 // Both players' points and the digit strip that draws them.
 #pragma once
 #include <SDL.h>
+
 #include <cstdint>
 
-constexpr int32_t WinningScore = 15;
+#include "court/geometry.h"
 
 struct Scoreboard {
   SDL_Surface* digits;  // frames 0..9 are the digits

@@ -2,18 +2,18 @@
 #include "app/startup.h"
 
 #include "app/context.h"
-#include "app/match.h"
+#include "app/court_link.h"
 #include "app/pad.h"
 #include "app/scoreboard.h"
 #include "court/ball.h"
 #include "court/player.h"
 #include "present/bitmap.h"
+#include "present/data_files.h"
 #include "present/sound.h"
 
 int StartVideo(SDL_Surface** screen, SDL_Joystick** joystick) {
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) != 0) return 1;
   *joystick = SDL_JoystickOpen(0);
-  StartPads();
   *screen = SDL_SetVideoMode(640, 480, 16, SDL_HWSURFACE | SDL_DOUBLEBUF);
   SDL_ShowCursor(SDL_DISABLE);
   if (!*screen) return 1;
@@ -21,16 +21,26 @@ int StartVideo(SDL_Surface** screen, SDL_Joystick** joystick) {
   return 0;
 }
 
-int StartGame(GameContext& ctx) {
-  backgroundA = LoadBitmap("data/fondoA.bmp", 0);
-  backgroundB = LoadBitmap("data/fondoB.bmp", 0);
-  ctx.background = currentMode == VsCpu ? backgroundA : backgroundB;
+int StartGame(GameContext& ctx, const StartOptions& options) {
+  ConnectCourt();
+  currentMode = options.mode;
+  backgroundA = LoadBitmap(DataFilePath(DataFile::FondoA), 0);
+  backgroundB = LoadBitmap(DataFilePath(DataFile::FondoB), 0);
+  ctx.background = BackgroundFor(currentMode);
   if (!ctx.background) return 1;
   if (NewMatch(ctx) != 0) return 1;
+  // The bare court shows while the sounds load.
   SDL_BlitSurface(ctx.background, nullptr, ctx.screen, nullptr);
   SDL_Flip(ctx.screen);
-  SoundStart();
-  currentMode = VsCpu;
+  if (options.sound) SoundStart();
+  return 0;
+}
+
+int StartUp(GameContext& ctx, const StartOptions& options) {
+  if (StartVideo(&ctx.screen, &ctx.joystick) != 0) return 1;
+  if (StartGame(ctx, options) != 0) return 1;
+  SetChannelVolume(80);
+  PlaySound(SoundId::GameStart);
   return 0;
 }
 

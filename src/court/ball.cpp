@@ -4,17 +4,15 @@
 #include <cmath>
 #include <new>
 
-#include "app/scoreboard.h"
 #include "court/contact.h"
-#include "present/bitmap.h"
-#include "present/sound.h"
+#include "court/geometry.h"
 
 int32_t touchCounter = 0;
 
 int CreateBall(Ball** slot) {
   Ball* ball = new (std::nothrow) Ball{};
   if (!ball) return 1;
-  ball->sprite = LoadBitmap("data/pelota.bmp", 1);
+  ball->sprite = LoadCourtSprite(CourtSprite::Ball);
   if (!ball->sprite) {
     delete ball;
     return 1;
@@ -25,37 +23,34 @@ int CreateBall(Ball** slot) {
   ball->serveY = 280;
   ball->angle = 1.57075f;
   ball->spin = 0.0f;
-  ball->timer = 128;
+  ball->timer = FadeTicks;
   ball->speed = 3.0f;
   ball->vy = 0.1f;
   ball->vx = 0.1f;
-  ball->state = ServeIn;
+  ball->state = BallState::ServeIn;
+  ball->alpha = -1;
   *slot = ball;
   return 0;
 }
 
 void FreeBall(Ball* ball) {
   if (!ball) return;
-  SDL_FreeSurface(ball->sprite);
+  FreeCourtSprite(ball->sprite);
   delete ball;
 }
 
 namespace {
 
-constexpr int FadeTicks = 128;
-
-// Only the low byte reaches SDL, so the serve set-up's 2 x 128 shows as 0.
-void SetBallAlpha(Ball* ball, int value) {
-  SDL_SetAlpha(ball->sprite, SDL_SRCALPHA | SDL_RLEACCEL, static_cast<Uint8>(value & 0xFF));
-}
+// Only the low byte is a blending level, so the serve set-up's 2 x 128 shows as 0.
+void SetBallAlpha(Ball* ball, int value) { ball->alpha = value & 0xFF; }
 
 void UpdateInPlay(Ball* ball, Player* player1, Player* player2, Scoreboard* scoreboard) {
   if (MoveBall(ball)) {
-    AwardPoint(scoreboard, ball->x < 320.0f ? 2 : 1);
+    const int32_t leading = ReportPoint(scoreboard, ball->x < NetAxisF ? 2 : 1);
     // The point that ends the match is announced by the main loop instead.
-    if (scoreboard->points1 <= 14 && scoreboard->points2 <= 14) PlaySound(PointScored);
+    if (leading < WinningScore) PlayCourtSound(CourtSound::PointScored);
     ball->timer = FadeTicks;
-    ball->state = Dead;
+    ball->state = BallState::Dead;
   }
   // The spin follows the angle of the last contact, before this tick's heading.
   ball->spin = cosf(ball->angle);
@@ -73,21 +68,21 @@ void UpdateDead(Ball* ball) {
   ball->spin = 0.0f;
   ball->speed = 3.0f;
   // The side that won the point serves, judged by where the ball lies now.
-  if (ball->x > 320.0f) {
+  if (ball->x > NetAxisF) {
     ball->serveX = 150;
   } else {
     ball->serveX = 470;
   }
   ball->serveY = 280;
   ball->timer = FadeTicks;
-  ball->state = ServeIn;
+  ball->state = BallState::ServeIn;
   SetBallAlpha(ball, 2 * FadeTicks);
 }
 
 void UpdateServeIn(Ball* ball) {
   ball->angle = static_cast<float>(static_cast<double>(ball->angle) + 0.1);
   if (ball->timer <= 0) {
-    ball->state = ServeWait;
+    ball->state = BallState::ServeWait;
     SetBallAlpha(ball, 255);
     return;
   }
@@ -106,33 +101,33 @@ bool MoveBall(Ball* ball) {
   ball->x = ball->x + ball->vx;
   ball->y = ball->y - ball->vy;
   // Only a ball resting exactly on the net's axis clears the count; crossing it does not.
-  if (ball->x == 320.0f) touchCounter = 0;
+  if (ball->x == NetAxisF) touchCounter = 0;
 
-  if (ball->x + 25.0f > 315.0f && ball->x - 25.0f < 325.0f && ball->y + 25.0f > 240.0f) {
-    if (ball->y < 240.0f) {
-      ball->y = 215.0f;
+  if (ball->x + BallRadius > NetLeft && ball->x - BallRadius < NetRight && ball->y + BallRadius > NetTop) {
+    if (ball->y < NetTop) {
+      ball->y = NetPutBackTop;
       ball->vy = static_cast<float>(static_cast<double>(ball->vy) * -1.2);
     } else {
       ball->vx = -ball->vx;
-      ball->x = ball->x > 320.0f ? 350.0f : 290.0f;
+      ball->x = ball->x > NetAxisF ? NetPutBackRight : NetPutBackLeft;
     }
   }
-  if (ball->x < 25.0f) {
+  if (ball->x < LeftWall) {
     ball->vx = -ball->vx;
-    ball->x = 25.0f;
+    ball->x = LeftWall;
   }
-  if (ball->x > 615.0f) {
+  if (ball->x > RightWall) {
     ball->vx = -ball->vx;
-    ball->x = 615.0f;
+    ball->x = RightWall;
   }
-  if (ball->y > 405.0f) {
-    ball->y = 405.0f;
+  if (ball->y > Floor) {
+    ball->y = Floor;
     ball->vy = ball->vy * -0.5f;
     ball->vx = ball->vx * 0.5f;
     return true;
   }
-  if (ball->y < 25.0f) {
-    ball->y = 25.0f;
+  if (ball->y < Ceiling) {
+    ball->y = Ceiling;
     ball->vy = -ball->vy;
   }
   return false;
@@ -140,20 +135,18 @@ bool MoveBall(Ball* ball) {
 
 void UpdateBall(Ball* ball, Player* player1, Player* player2, Scoreboard* scoreboard) {
   switch (ball->state) {
-    case InPlay:
+    case BallState::InPlay:
       UpdateInPlay(ball, player1, player2, scoreboard);
       break;
-    case Dead:
+    case BallState::Dead:
       UpdateDead(ball);
       break;
-    case ServeIn:
+    case BallState::ServeIn:
       UpdateServeIn(ball);
       break;
-    case ServeWait:
+    case BallState::ServeWait:
       HeadBall(ball, player1, scoreboard);
       HeadBall(ball, player2, scoreboard);
-      break;
-    default:
       break;
   }
 }

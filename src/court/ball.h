@@ -1,15 +1,15 @@
 // The ball: its four states, the flight step and the process-wide touch counter.
 #pragma once
-#include <SDL.h>
 #include <cstdint>
 
-struct Player;
-struct Scoreboard;
+#include "court/court_seam.h"
 
-enum BallState : int32_t { InPlay = 0, Dead = 1, ServeIn = 2, ServeWait = 3 };
+struct Player;
+
+enum class BallState : int32_t { InPlay = 0, Dead = 1, ServeIn = 2, ServeWait = 3 };
 
 struct Ball {
-  int32_t state;  // a BallState; other values make a tick do nothing
+  BallState state;  // a value outside the four makes a tick do nothing
   float x;
   float y;
   int32_t serveX;
@@ -17,10 +17,11 @@ struct Ball {
   float angle;
   float spin;
   int32_t timer;
-  SDL_Surface* sprite;
-  float vy;  // positive upwards
+  SpriteStrip* sprite;  // 24-frame strip
+  float vy;             // positive upwards
   float vx;
-  float speed;  // launch speed the next contact gives
+  float speed;    // launch speed the next contact gives
+  int32_t alpha;  // 0..255 while fading and after; -1 until the first fade sets it
 };
 
 // Contacts since the last reset; survives matches and mode switches.

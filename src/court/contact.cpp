@@ -5,15 +5,17 @@
 #include <cstdlib>
 #include <limits>
 
-#include "app/scoreboard.h"
 #include "court/ball.h"
+#include "court/geometry.h"
 #include "court/player.h"
-#include "present/sound.h"
 
 namespace {
 
-constexpr int HeadRadius = 48;
+// The game's half turn: the launch angle's range, short of pi on purpose.
 constexpr double HalfTurn = 3.1415;
+// Within this many pixels of the player's x the ball is "at" the player (hit pose 2).
+constexpr int HitPoseMargin = 20;
+constexpr int32_t HitPoseTicks = 20;
 
 // Differences are taken in single precision and truncated; this widens the
 // head by up to a pixel on the diagonals, which the game's feel depends on.
@@ -29,17 +31,16 @@ double Steepness(int dx, int dy) {
 float NextSpeed(float speed, const Player& player, float bx) {
   const float px = static_cast<float>(player.x);
   switch (player.state) {
-    case Idle:
+    case PlayerState::Idle:
       return static_cast<float>(static_cast<double>(speed) * 0.6);
-    case WalkRight:
+    case PlayerState::WalkRight:
       return bx > px ? speed * 1.5f : speed * 0.5f;
-    case WalkLeft:
+    case PlayerState::WalkLeft:
       return bx < px ? speed * 1.5f : speed * 0.5f;
-    case Jump:
+    case PlayerState::Jump:
       return static_cast<float>(static_cast<double>(speed) * 1.2);
-    default:
-      return speed;
   }
+  return speed;
 }
 
 }  // namespace
@@ -54,18 +55,18 @@ void SetHitPose(Player* player, int bx) {
   const int d = player->x - bx;
   int pose;
   // The pose faces the net, and the net side is where the ball's half ends.
-  if (bx < 320) {
-    pose = d > 20 ? 1 : (d >= -20 ? 2 : 3);
+  if (bx < NetAxis) {
+    pose = d > HitPoseMargin ? 1 : (d >= -HitPoseMargin ? 2 : 3);
   } else {
-    pose = d > 20 ? 3 : (d < -20 ? 1 : 2);
+    pose = d > HitPoseMargin ? 3 : (d < -HitPoseMargin ? 1 : 2);
   }
   player->hitPose = pose;
-  player->hitTimer = 20;
+  player->hitTimer = HitPoseTicks;
 }
 
 void HeadBall(Ball* ball, Player* player, Scoreboard* scoreboard) {
-  const int hx = player->x - 6;
-  const int hy = player->y - 70;
+  const int hx = player->x - HeadOffsetX;
+  const int hy = player->y - HeadOffsetY;
   if (!InHeadCircle(hx, hy, ball->x, ball->y, HeadRadius)) return;
 
   const double q = Steepness(TruncatedDifference(hx, ball->x), TruncatedDifference(hy, ball->y));
@@ -75,8 +76,10 @@ void HeadBall(Ball* ball, Player* player, Scoreboard* scoreboard) {
     ball->angle = static_cast<float>(HalfTurn - std::atan(q));
   const double a = static_cast<double>(ball->angle);
 
-  ball->y = static_cast<float>(static_cast<double>(hy) - std::sin(a) * 48.0);
-  ball->x = static_cast<float>(static_cast<double>(hx) + std::cos(a) * 48.0);
+  // The ball leaves from the head's edge, in the launch direction.
+  const double radius = static_cast<double>(HeadRadius);
+  ball->y = static_cast<float>(static_cast<double>(hy) - std::sin(a) * radius);
+  ball->x = static_cast<float>(static_cast<double>(hx) + std::cos(a) * radius);
 
   // This contact launches at the speed the previous one set.
   const double s = static_cast<double>(ball->speed);
@@ -89,14 +92,14 @@ void HeadBall(Ball* ball, Player* player, Scoreboard* scoreboard) {
 
   touchCounter += 1;
   if (touchCounter > TouchLimit) {
-    PlaySound(Fault);
+    PlayCourtSound(CourtSound::Fault);
     touchCounter = 0;
-    AwardPoint(scoreboard, ball->x < 320.0f ? 1 : 2);
-    ball->state = Dead;
-    ball->timer = 128;
+    ReportPoint(scoreboard, ball->x < NetAxisF ? 1 : 2);
+    ball->state = BallState::Dead;
+    ball->timer = FadeTicks;
     return;
   }
-  PlaySound(HeaderHit);
+  PlayCourtSound(CourtSound::HeaderHit);
   SetHitPose(player, static_cast<int>(ball->x));
-  ball->state = InPlay;
+  ball->state = BallState::InPlay;
 }

@@ -1,10 +1,11 @@
 // Heading the ball: when a head touches it, where it goes and how fast.
 #pragma once
+#include "court/court_seam.h"
 
 struct Ball;
 struct Player;
-struct Scoreboard;
 
+// The contact that takes the touch counter above this is a fault.
 constexpr int TouchLimit = 3999999;
 
 bool InHeadCircle(int hx, int hy, float bx, float by, int radius);

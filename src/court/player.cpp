@@ -3,7 +3,7 @@
 
 #include <new>
 
-#include "present/bitmap.h"
+#include "court/geometry.h"
 
 const int32_t AnimationTable[4][15] = {
     {5, -1},
@@ -17,13 +17,13 @@ int CreatePlayer(Player** slot, int number) {
   if (!player) return 1;
   const bool first = number == 1;
   player->x = first ? 90 : 480;
-  player->minX = first ? -20 : 320;
-  player->maxX = first ? 320 : 660;
-  player->sprite = LoadBitmap(first ? "data/personaje_1.bmp" : "data/personaje_2.bmp", 1);
+  player->minX = first ? -20 : NetAxis;
+  player->maxX = first ? NetAxis : 660;
+  player->sprite = LoadCourtSprite(first ? CourtSprite::Player1 : CourtSprite::Player2);
   player->rightSlot = first ? 1 : 4;
   player->leftSlot = first ? 0 : 3;
   player->jumpSlot = first ? 2 : 5;
-  player->y = 430;
+  player->y = Ground;
   player->hitTimer = 0;
   if (!player->sprite) {
     delete player;
@@ -31,7 +31,7 @@ int CreatePlayer(Player** slot, int number) {
   }
   *slot = player;
   player->animDelay = 5;
-  player->state = Idle;
+  player->state = PlayerState::Idle;
   player->animIndex = 0;
   player->frame = 0;
   player->jumpCounter = 0;
@@ -42,13 +42,12 @@ int CreatePlayer(Player** slot, int number) {
 namespace {
 
 constexpr int HalfWidth = 43;
-constexpr int Ground = 430;
 
-void Enter(Player* player, int32_t state) {
+void Enter(Player* player, PlayerState state) {
   player->state = state;
   player->animIndex = 0;
   player->animDelay = 5;
-  if (state == Jump) player->jumpCounter = -20;
+  if (state == PlayerState::Jump) player->jumpCounter = -20;
 }
 
 bool CanStepLeft(const Player* player) { return player->x - HalfWidth > player->minX; }
@@ -65,12 +64,13 @@ void UpdatePlayer(Player* player, const InputFrame& input) {
     player->animDelay -= 1;
   } else {
     player->animDelay = 5;
-    const bool atEnd = AnimationTable[player->state][player->animIndex + 1] == -1;
+    const bool atEnd = AnimationTable[static_cast<int>(player->state)][player->animIndex + 1] == -1;
     player->animIndex = atEnd ? 0 : player->animIndex + 1;
   }
 
   // Chosen before the state machine, so a new state shows from the next tick.
-  player->frame = player->hitPose != 0 ? player->hitPose + 6 : AnimationTable[player->state][player->animIndex];
+  player->frame =
+      player->hitPose != 0 ? player->hitPose + 6 : AnimationTable[static_cast<int>(player->state)][player->animIndex];
 
   if (player->hitTimer > 0) {
     player->hitTimer -= 1;
@@ -78,24 +78,24 @@ void UpdatePlayer(Player* player, const InputFrame& input) {
   }
 
   switch (player->state) {
-    case Idle:
+    case PlayerState::Idle:
       // Later keys win: right over left, jump over both.
-      if (left) Enter(player, WalkLeft);
-      if (right) Enter(player, WalkRight);
-      if (jump) Enter(player, Jump);
+      if (left) Enter(player, PlayerState::WalkLeft);
+      if (right) Enter(player, PlayerState::WalkRight);
+      if (jump) Enter(player, PlayerState::Jump);
       break;
-    case WalkRight:
+    case PlayerState::WalkRight:
       // The step comes first, so the tick that releases the key still moves.
       if (CanStepRight(player)) player->x += 2;
-      if (!right) Enter(player, Idle);
-      if (jump) Enter(player, Jump);
+      if (!right) Enter(player, PlayerState::Idle);
+      if (jump) Enter(player, PlayerState::Jump);
       break;
-    case WalkLeft:
+    case PlayerState::WalkLeft:
       if (CanStepLeft(player)) player->x -= 2;
-      if (!left) Enter(player, Idle);
-      if (jump) Enter(player, Jump);
+      if (!left) Enter(player, PlayerState::Idle);
+      if (jump) Enter(player, PlayerState::Jump);
       break;
-    case Jump:
+    case PlayerState::Jump:
       // Arithmetic shift: the arc rounds toward minus infinity on the way up.
       player->y += player->jumpCounter >> 2;
       player->jumpCounter += 1;
@@ -103,16 +103,14 @@ void UpdatePlayer(Player* player, const InputFrame& input) {
       if (right && CanStepRight(player)) player->x += 2;
       if (player->y > Ground) {
         player->y = Ground;
-        Enter(player, Idle);
+        Enter(player, PlayerState::Idle);
       }
-      break;
-    default:
       break;
   }
 }
 
 void FreePlayer(Player* player) {
   if (!player) return;
-  SDL_FreeSurface(player->sprite);
+  FreeCourtSprite(player->sprite);
   delete player;
 }

@@ -1,20 +1,20 @@
 // The two characters: walking, the jump arc, animation and the hit pose.
 #pragma once
-#include <SDL.h>
 #include <cstdint>
 
+#include "court/court_seam.h"
 #include "court/input.h"
 
-enum PlayerState : int32_t { Idle = 0, WalkRight = 1, WalkLeft = 2, Jump = 3 };
+enum class PlayerState : int32_t { Idle = 0, WalkRight = 1, WalkLeft = 2, Jump = 3 };
 
 struct Player {
-  SDL_Surface* sprite;  // 10-frame strip
+  SpriteStrip* sprite;  // 10-frame strip
   int32_t rightSlot;
   int32_t leftSlot;
   int32_t jumpSlot;
-  int32_t state;  // a PlayerState
+  PlayerState state;
   int32_t x;
-  int32_t y;  // 430 on the ground
+  int32_t y;  // on the ground at Ground
   int32_t minX;
   int32_t maxX;
   int32_t animIndex;
@@ -25,6 +25,7 @@ struct Player {
   int32_t hitPose;  // 0 none, 1..3
 };
 
+// The frames each state cycles through, ended by -1.
 extern const int32_t AnimationTable[4][15];
 
 // number 1 makes player 1; any other number player 2.

@@ -28,7 +28,7 @@ SDL_Surface* LoadBitmapFromMemory(const std::uint8_t* bytes, std::size_t size, i
   return surface;
 }
 
-int BlitFrame(SpriteStrip* strip, int n, SDL_Surface* destination, int x, int y, int k) {
+int BlitFrame(SDL_Surface* strip, int n, SDL_Surface* destination, int x, int y, int k) {
   const int fw = strip->w / k;
   // SDL's rectangles hold 16-bit fields; values are truncated into them.
   SDL_Rect source = {static_cast<Sint16>(n * fw), 0, static_cast<Uint16>(fw), static_cast<Uint16>(strip->h)};

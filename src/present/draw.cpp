@@ -1,22 +1,12 @@
-// One complete frame: background, players, ball, scores, then the flip.
+// The pieces of a frame: background, players, ball, a two-digit number, the flip.
 #include "present/draw.h"
 
-#include "app/context.h"
-#include "app/scoreboard.h"
 #include "court/ball.h"
 #include "court/player.h"
 #include "present/bitmap.h"
+#include "present/sprite_strip.h"
 
 float spinPhase = 0.0f;
-
-int DrawFrame(const GameContext& ctx) {
-  DrawBackground(ctx.screen, ctx.background);
-  DrawPlayer(ctx.player1, ctx.screen);
-  DrawPlayer(ctx.player2, ctx.screen);
-  DrawBall(ctx.ball, ctx.screen);
-  DrawScores(ctx.scoreboard, ctx.screen);
-  return PresentFrame(ctx.screen);
-}
 
 void DrawBackground(SDL_Surface* screen, SDL_Surface* background) {
   // Without data/fondoB.bmp the TwoPlayer court has no picture: black, so no
@@ -30,10 +20,13 @@ void DrawBackground(SDL_Surface* screen, SDL_Surface* background) {
 }
 
 void DrawPlayer(const Player* player, SDL_Surface* screen) {
-  BlitFrame(player->sprite, player->frame, screen, player->x - 43, player->y - 107, 10);
+  BlitFrame(StripSurface(player->sprite), player->frame, screen, player->x - 43, player->y - 107, 10);
 }
 
 void DrawBall(const Ball* ball, SDL_Surface* screen) {
+  SDL_Surface* strip = StripSurface(ball->sprite);
+  // SDL keeps the level with the surface; setting an unchanged one costs nothing.
+  if (ball->alpha >= 0) SDL_SetAlpha(strip, SDL_SRCALPHA | SDL_RLEACCEL, static_cast<Uint8>(ball->alpha));
   const int x = static_cast<int>(ball->x - 25.0f);
   const int y = static_cast<int>(ball->y - 25.0f);
   spinPhase = ball->spin + spinPhase;
@@ -41,12 +34,7 @@ void DrawBall(const Ball* ball, SDL_Surface* screen) {
     spinPhase = 23.0f;
   else if (spinPhase > 23.0f)
     spinPhase = 0.0f;
-  BlitFrame(ball->sprite, static_cast<int>(spinPhase), screen, x, y, 24);
-}
-
-void DrawScores(const Scoreboard* scoreboard, SDL_Surface* screen) {
-  DrawNumber(scoreboard->digits, scoreboard->points1, 20, screen);
-  DrawNumber(scoreboard->digits, scoreboard->points2, 550, screen);
+  BlitFrame(strip, static_cast<int>(spinPhase), screen, x, y, 24);
 }
 
 void DrawNumber(SDL_Surface* digits, int value, int x, SDL_Surface* screen) {

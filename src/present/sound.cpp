@@ -7,16 +7,15 @@
 #include <vector>
 
 #include "present/data_file.h"
+#include "present/data_files.h"
 #include "present/wav_check.h"
 
 namespace {
 
 constexpr int EffectChannel = 1;
 
-const char* const soundFiles[SoundCount] = {
-    "data/andar.wav",    "data/fallo.wav",  "data/fintiempo.wav",
-    "data/cabezazo.wav", "data/fallo2.wav", "data/comienzo.wav",
-};
+// The sound files follow the bitmaps in the list of data files, in SoundId order.
+const char* SoundFile(int id) { return DataFilePath(static_cast<DataFile>(BitmapFileCount + id)); }
 
 int masterVolume = 0;
 bool audioOpen = false;
@@ -42,7 +41,7 @@ int SoundStart() {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) == -1) return 1;
   if (Mix_OpenAudio(22050, AUDIO_S16SYS, 1, 128) < 0) return 1;
   audioOpen = true;
-  for (int id = 0; id < SoundCount; ++id) SoundBank[id] = LoadSound(soundFiles[id]);
+  for (int id = 0; id < SoundCount; ++id) SoundBank[id] = LoadSound(SoundFile(id));
   SetMasterVolume(40);
   return 0;
 }
@@ -59,8 +58,9 @@ void SoundShutdown() {
 
 void PlaySound(SoundId id) {
   if (playHook) playHook(id);
-  if (!audioOpen || id < 0 || id >= SoundCount || !SoundBank[id]) return;
-  Mix_PlayChannelTimed(EffectChannel, SoundBank[id], 0, -1);
+  const int slot = static_cast<int>(id);
+  if (!audioOpen || slot < 0 || slot >= SoundCount || !SoundBank[slot]) return;
+  Mix_PlayChannelTimed(EffectChannel, SoundBank[slot], 0, -1);
 }
 
 void SetMasterVolume(int level) {
@@ -79,3 +79,9 @@ void VolumeDown() { SetMasterVolume(masterVolume <= 11 ? 0 : masterVolume - 40);
 int MasterVolume() { return masterVolume; }
 
 void SetPlaySoundHook(void (*hook)(SoundId id)) { playHook = hook; }
+
+void ResetSound() {
+  SoundShutdown();
+  masterVolume = 0;
+  playHook = nullptr;
+}

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-enum SoundId : int { ModeSwitch = 0, PointScored = 1, MatchOver = 2, HeaderHit = 3, Fault = 4, GameStart = 5 };
+enum class SoundId : int { ModeSwitch = 0, PointScored = 1, MatchOver = 2, HeaderHit = 3, Fault = 4, GameStart = 5 };
 
 constexpr int SoundCount = 6;
 
@@ -20,9 +20,13 @@ void SoundShutdown();
 void PlaySound(SoundId id);
 void VolumeUp();
 void VolumeDown();
+// Two setters on purpose: start-up plays the channels at 80 while the level the
+// volume keys step from stays at 40, so the first key press jumps to 80 or 0.
 void SetMasterVolume(int level);
 void SetChannelVolume(int level);
 int MasterVolume();
+// Closes sound if open and forgets the level and the hook: the state of a fresh process.
+void ResetSound();
 
 // Called with every requested effect, whether or not audio is open (for the
 // trace tool and tests); null for none.

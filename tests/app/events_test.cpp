@@ -1,9 +1,10 @@
 // The event poll: quit on a press, volume and mode switch on a release, keys as buttons.
 #include <gtest/gtest.h>
 
+#include "app/buttons.h"
 #include "app/events.h"
 #include "app/match.h"
-#include "support/game_fixture.h"
+#include "support/headless_game.h"
 
 namespace {
 
@@ -12,15 +13,6 @@ class EventsTest : public GameTest {
   void SetUp() override {
     GameTest::SetUp();
     SetMasterVolume(40);
-  }
-  static void PushButton(Uint8 type, int button) {
-    SDL_Event e{};
-    e.type = type;
-    e.jbutton.type = type;
-    e.jbutton.which = 0;
-    e.jbutton.button = static_cast<Uint8>(button);
-    e.jbutton.state = type == SDL_JOYBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-    ASSERT_EQ(SDL_PushEvent(&e), 0);
   }
   static void PushKey(Uint8 type, SDLKey key) {
     SDL_Event e{};
@@ -39,9 +31,9 @@ class EventsTest : public GameTest {
 };
 
 TEST_F(EventsTest, QuitStopsReadingTheQueue) {
-  PushButton(SDL_JOYBUTTONDOWN, 8);
-  PushButton(SDL_JOYBUTTONUP, 16);
-  EXPECT_EQ(PollEvents(), 0);
+  PushButton(Button::Quit, true);
+  PushButton(Button::VolumeUp, false);
+  EXPECT_EQ(PollEvents(), Flow::Quit);
   EXPECT_EQ(MasterVolume(), 40) << "the event after the quit must stay unread";
   EXPECT_EQ(Queued(), 1);
   EXPECT_TRUE(sounds.empty());
@@ -49,15 +41,15 @@ TEST_F(EventsTest, QuitStopsReadingTheQueue) {
   SDL_Event quit{};
   quit.type = SDL_QUIT;
   ASSERT_EQ(SDL_PushEvent(&quit), 0);
-  PushButton(SDL_JOYBUTTONUP, 9);
-  EXPECT_EQ(PollEvents(), 0);
+  PushButton(Button::ModeSwitch, false);
+  EXPECT_EQ(PollEvents(), Flow::Quit);
   EXPECT_EQ(switchRequested, 0);
   EXPECT_EQ(Queued(), 1);
 }
 
-TEST_F(EventsTest, ReleasingEightDoesNothing) {
-  PushButton(SDL_JOYBUTTONUP, 8);
-  EXPECT_EQ(PollEvents(), 1);
+TEST_F(EventsTest, ReleasingQuitDoesNothing) {
+  PushButton(Button::Quit, false);
+  EXPECT_EQ(PollEvents(), Flow::GoOn);
 }
 
 struct ButtonCase {
@@ -69,23 +61,23 @@ struct ButtonCase {
 
 TEST_F(EventsTest, ModeAndVolumeButtonsActOnReleaseOnly) {
   const ButtonCase cases[] = {
-      {9, 40, 1, {ModeSwitch}},
-      {16, 80, 0, {}},
-      {17, 0, 0, {}},
-      {3, 40, 0, {}},
+      {Button::ModeSwitch, 40, 1, {SoundId::ModeSwitch}},
+      {Button::VolumeUp, 80, 0, {}},
+      {Button::VolumeDown, 0, 0, {}},
+      {3, 40, 0, {}},  // a direction: no event action
   };
   for (const ButtonCase& c : cases) {
     SCOPED_TRACE("button " + std::to_string(c.button));
     SetMasterVolume(40);
     switchRequested = 0;
     sounds.clear();
-    PushButton(SDL_JOYBUTTONDOWN, c.button);
-    EXPECT_EQ(PollEvents(), 1);
+    PushButton(c.button, true);
+    EXPECT_EQ(PollEvents(), Flow::GoOn);
     EXPECT_EQ(MasterVolume(), 40);
     EXPECT_EQ(switchRequested, 0);
     EXPECT_TRUE(sounds.empty());
-    PushButton(SDL_JOYBUTTONUP, c.button);
-    EXPECT_EQ(PollEvents(), 1);
+    PushButton(c.button, false);
+    EXPECT_EQ(PollEvents(), Flow::GoOn);
     EXPECT_EQ(MasterVolume(), c.volumeAfterRelease);
     EXPECT_EQ(switchRequested, c.switchAfterRelease);
     EXPECT_EQ(sounds, c.soundsAfterRelease);
@@ -94,26 +86,26 @@ TEST_F(EventsTest, ModeAndVolumeButtonsActOnReleaseOnly) {
 
 struct KeyCase {
   SDLKey key;
-  int goOnAfterPress;
+  Flow afterPress;
   int volumeAfterRelease;
   int switchAfterRelease;
 };
 
 TEST_F(EventsTest, KeysTakeTheirButtonsPath) {
   const KeyCase cases[] = {
-      {SDLK_ESCAPE, 0, 40, 0},  {SDLK_m, 1, 40, 1},       {SDLK_EQUALS, 1, 80, 0},
-      {SDLK_PLUS, 1, 80, 0},    {SDLK_KP_PLUS, 1, 80, 0}, {SDLK_MINUS, 1, 0, 0},
-      {SDLK_KP_MINUS, 1, 0, 0}, {SDLK_d, 1, 40, 0},       {SDLK_x, 1, 40, 0},
+      {SDLK_ESCAPE, Flow::Quit, 40, 0},  {SDLK_m, Flow::GoOn, 40, 1},       {SDLK_EQUALS, Flow::GoOn, 80, 0},
+      {SDLK_PLUS, Flow::GoOn, 80, 0},    {SDLK_KP_PLUS, Flow::GoOn, 80, 0}, {SDLK_MINUS, Flow::GoOn, 0, 0},
+      {SDLK_KP_MINUS, Flow::GoOn, 0, 0}, {SDLK_d, Flow::GoOn, 40, 0},       {SDLK_x, Flow::GoOn, 40, 0},
   };
   for (const KeyCase& c : cases) {
     SCOPED_TRACE(SDL_GetKeyName(c.key));
     SetMasterVolume(40);
     switchRequested = 0;
     PushKey(SDL_KEYDOWN, c.key);
-    EXPECT_EQ(PollEvents(), c.goOnAfterPress);
+    EXPECT_EQ(PollEvents(), c.afterPress);
     EXPECT_EQ(MasterVolume(), 40);
     PushKey(SDL_KEYUP, c.key);
-    EXPECT_EQ(PollEvents(), 1);
+    EXPECT_EQ(PollEvents(), Flow::GoOn);
     EXPECT_EQ(MasterVolume(), c.volumeAfterRelease);
     EXPECT_EQ(switchRequested, c.switchAfterRelease);
   }

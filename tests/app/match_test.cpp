@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "app/buttons.h"
 #include "app/mainloop.h"
 #include "app/match.h"
 #include "app/pacer.h"
@@ -10,7 +11,8 @@
 #include "court/ball.h"
 #include "present/bitmap.h"
 #include "present/draw.h"
-#include "support/game_fixture.h"
+#include "present/sprite_strip.h"
+#include "support/headless_game.h"
 
 namespace {
 
@@ -29,15 +31,10 @@ class MatchTest : public GameTest {
     GameTest::TearDown();
   }
   // One main-loop pass that runs `ticks` ticks.
-  int Pass(int ticks) {
+  Flow Pass(int ticks) {
     fakeNow = static_cast<uint32_t>(framePacer.gameTime + 10 * ticks);
-    return RunPass(ctx);
-  }
-  static void ReleaseButton(int button) {
-    SDL_Event e{};
-    e.type = SDL_JOYBUTTONUP;
-    e.jbutton.button = static_cast<Uint8>(button);
-    ASSERT_EQ(SDL_PushEvent(&e), 0);
+    PassDriver game;
+    return RunPass(ctx, game);
   }
   // The screen's pixels inside a rectangle, row by row.
   static std::vector<Uint16> Pixels(SDL_Surface* s, int x0, int y0, int w, int h) {
@@ -86,7 +83,7 @@ TEST_F(MatchTest, NewMatchKeepsWhatItCouldNotReplace) {
   EXPECT_EQ(ctx.player2, oldPlayer2);
   EXPECT_EQ(ctx.scoreboard, oldBoard);
   EXPECT_EQ(ctx.scoreboard->points1, 3);
-  EXPECT_EQ(ctx.ball->state, ServeIn);
+  EXPECT_EQ(ctx.ball->state, BallState::ServeIn);
 }
 
 TEST_F(MatchTest, NewMatchStopsAtTheFirstFailure) {
@@ -103,16 +100,16 @@ TEST_F(MatchTest, AFinishedMatchIsDrawnOnceThenReplaced) {
     SCOPED_TRACE(winner);
     sounds.clear();
     Scoreboard* board = ctx.scoreboard;
-    (winner == 1 ? board->points1 : board->points2) = 15;
+    (winner == 1 ? board->points1 : board->points2) = WinningScore;
     const auto expected = ScoreAsDrawn(15, winner == 1 ? 20 : 550);
-    ASSERT_EQ(Pass(1), 1);
+    ASSERT_EQ(Pass(1), Flow::GoOn);
     EXPECT_EQ(Pixels(ctx.screen, winner == 1 ? 20 : 550, 10, 70, 40), expected) << "the 15 is shown";
-    EXPECT_EQ(sounds, std::vector<SoundId>{MatchOver});
+    EXPECT_EQ(sounds, std::vector<SoundId>{SoundId::MatchOver});
     EXPECT_NE(ctx.scoreboard, board);
     EXPECT_EQ(ctx.scoreboard->points1, 0);
     EXPECT_EQ(ctx.scoreboard->points2, 0);
     sounds.clear();
-    ASSERT_EQ(Pass(1), 1);
+    ASSERT_EQ(Pass(1), Flow::GoOn);
     EXPECT_EQ(Pixels(ctx.screen, 20, 10, 70, 40), ScoreAsDrawn(0, 20));
     EXPECT_TRUE(sounds.empty());
   }
@@ -123,12 +120,12 @@ TEST_F(MatchTest, AFinishedMatchIsDrawnOnceThenReplaced) {
 TEST_F(MatchTest, AScorePastFifteenEndsTheMatchToo) {
   ctx.scoreboard->points1 = 16;
   ctx.scoreboard->points2 = 9;
-  ASSERT_EQ(Pass(1), 1);
-  EXPECT_EQ(sounds, std::vector<SoundId>{MatchOver});
+  ASSERT_EQ(Pass(1), Flow::GoOn);
+  EXPECT_EQ(sounds, std::vector<SoundId>{SoundId::MatchOver});
   EXPECT_EQ(ctx.scoreboard->points1, 0);
   ctx.scoreboard->points2 = 14;
   sounds.clear();
-  ASSERT_EQ(Pass(1), 1);
+  ASSERT_EQ(Pass(1), Flow::GoOn);
   EXPECT_TRUE(sounds.empty());
   EXPECT_EQ(ctx.scoreboard->points2, 14);
 }
@@ -136,29 +133,29 @@ TEST_F(MatchTest, AScorePastFifteenEndsTheMatchToo) {
 TEST_F(MatchTest, ModeSwitchHappensAtTheEndOfThePassFirstTick) {
   ctx.scoreboard->points1 = 7;
   Ball* oldBall = ctx.ball;
-  ReleaseButton(9);
-  ASSERT_EQ(Pass(3), 1);
-  EXPECT_EQ(currentMode, TwoPlayer);
+  PushButton(Button::ModeSwitch, false);
+  ASSERT_EQ(Pass(3), Flow::GoOn);
+  EXPECT_EQ(currentMode, GameMode::TwoPlayer);
   EXPECT_EQ(ctx.background, backgroundB);
-  EXPECT_EQ(sounds, (std::vector<SoundId>{ModeSwitch, ModeSwitch}));
+  EXPECT_EQ(sounds, (std::vector<SoundId>{SoundId::ModeSwitch, SoundId::ModeSwitch}));
   EXPECT_NE(ctx.ball, oldBall);
   EXPECT_EQ(ctx.scoreboard->points1, 0);
   // The new match ran the pass's second and third ticks.
   EXPECT_EQ(ctx.ball->timer, 126);
   EXPECT_EQ(switchRequested, 0);
 
-  ReleaseButton(9);
-  ASSERT_EQ(Pass(1), 1);
-  EXPECT_EQ(currentMode, VsCpu);
+  PushButton(Button::ModeSwitch, false);
+  ASSERT_EQ(Pass(1), Flow::GoOn);
+  EXPECT_EQ(currentMode, GameMode::VsCpu);
   EXPECT_EQ(ctx.background, backgroundA);
 }
 
 TEST_F(MatchTest, TwoReleasesInOnePassGiveOneSwitch) {
-  ReleaseButton(9);
-  ReleaseButton(9);
-  ASSERT_EQ(Pass(2), 1);
-  EXPECT_EQ(currentMode, TwoPlayer);
-  EXPECT_EQ(sounds, (std::vector<SoundId>{ModeSwitch, ModeSwitch, ModeSwitch}));
+  PushButton(Button::ModeSwitch, false);
+  PushButton(Button::ModeSwitch, false);
+  ASSERT_EQ(Pass(2), Flow::GoOn);
+  EXPECT_EQ(currentMode, GameMode::TwoPlayer);
+  EXPECT_EQ(sounds, (std::vector<SoundId>{SoundId::ModeSwitch, SoundId::ModeSwitch, SoundId::ModeSwitch}));
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include "app/pad.h"
 #include "court/ball.h"
 #include "court/player.h"
-#include "support/game_fixture.h"
+#include "support/headless_game.h"
 
 namespace {
 
@@ -46,11 +46,6 @@ class PadTest : public GameTest {
     UsePadSource(FakePads);
     SetMasterVolume(40);
   }
-  void TearDown() override {
-    UsePadSource(nullptr);
-    UsePadLayout(PadLayout::Device);
-    GameTest::TearDown();
-  }
 };
 
 struct ControlCase {
@@ -70,6 +65,7 @@ TEST_F(PadTest, ReadControlsTakesEachLayoutsMeaning) {
   ctx.ball = &ball;
   ctx.player2 = &p2;
   const PadLayout D = PadLayout::Desktop, H = PadLayout::Device;
+  const GameMode VsCpu = GameMode::VsCpu, TwoPlayer = GameMode::TwoPlayer;
   const PadReading none;
   const ControlCase cases[] = {
       // A PC pad: hat (diagonals too) or stick past half its travel moves player 1 ...
@@ -129,7 +125,7 @@ TEST_F(PadTest, ReadControlsTakesEachLayoutsMeaning) {
 struct EventCase {
   PadLayout layout;
   SDL_Event event;
-  int goOn;
+  Flow flow;
   int volume;
   int switched;
   std::vector<SoundId> sounds;
@@ -168,28 +164,30 @@ SDL_Event Key(Uint8 type, SDLKey key) {
 TEST_F(PadTest, OnADesktopNoPadButtonQuitsSwitchesOrChangesVolume) {
   std::vector<EventCase> cases;
   const PadLayout D = PadLayout::Desktop, H = PadLayout::Device;
+  const Flow on = Flow::GoOn, quit = Flow::Quit;
+  const SoundId blip = SoundId::ModeSwitch;
   for (int which : {0, 1})
     for (int b = 0; b < 19; ++b) {
-      cases.push_back({D, Button(SDL_JOYBUTTONDOWN, which, b), 1, 40, 0, {}});
-      cases.push_back({D, Button(SDL_JOYBUTTONUP, which, b), 1, 40, 0, {}});
+      cases.push_back({D, Button(SDL_JOYBUTTONDOWN, which, b), on, 40, 0, {}});
+      cases.push_back({D, Button(SDL_JOYBUTTONUP, which, b), on, 40, 0, {}});
     }
   for (const SDL_Event& e : {HatMotion(0, SDL_HAT_LEFT), HatMotion(1, SDL_HAT_CENTERED), AxisMotion(0, 0, -32768),
                              AxisMotion(1, 1, 32767)}) {
-    cases.push_back({D, e, 1, 40, 0, {}});
-    cases.push_back({H, e, 1, 40, 0, {}});
+    cases.push_back({D, e, on, 40, 0, {}});
+    cases.push_back({H, e, on, 40, 0, {}});
   }
   // The keyboard keeps every action.
-  cases.push_back({D, Key(SDL_KEYDOWN, SDLK_ESCAPE), 0, 40, 0, {}});
-  cases.push_back({D, Key(SDL_KEYUP, SDLK_m), 1, 40, 1, {ModeSwitch}});
-  cases.push_back({D, Key(SDL_KEYUP, SDLK_EQUALS), 1, 80, 0, {}});
-  cases.push_back({D, Key(SDL_KEYUP, SDLK_MINUS), 1, 0, 0, {}});
+  cases.push_back({D, Key(SDL_KEYDOWN, SDLK_ESCAPE), quit, 40, 0, {}});
+  cases.push_back({D, Key(SDL_KEYUP, SDLK_m), on, 40, 1, {blip}});
+  cases.push_back({D, Key(SDL_KEYUP, SDLK_EQUALS), on, 80, 0, {}});
+  cases.push_back({D, Key(SDL_KEYUP, SDLK_MINUS), on, 0, 0, {}});
   // The handheld's buttons act as numbered, whichever joystick the event names.
   for (int which : {0, 1}) {
-    cases.push_back({H, Button(SDL_JOYBUTTONDOWN, which, 8), 0, 40, 0, {}});
-    cases.push_back({H, Button(SDL_JOYBUTTONUP, which, 9), 1, 40, 1, {ModeSwitch}});
-    cases.push_back({H, Button(SDL_JOYBUTTONUP, which, 16), 1, 80, 0, {}});
-    cases.push_back({H, Button(SDL_JOYBUTTONUP, which, 17), 1, 0, 0, {}});
-    cases.push_back({H, Button(SDL_JOYBUTTONDOWN, which, 0), 1, 40, 0, {}});
+    cases.push_back({H, Button(SDL_JOYBUTTONDOWN, which, 8), quit, 40, 0, {}});
+    cases.push_back({H, Button(SDL_JOYBUTTONUP, which, 9), on, 40, 1, {blip}});
+    cases.push_back({H, Button(SDL_JOYBUTTONUP, which, 16), on, 80, 0, {}});
+    cases.push_back({H, Button(SDL_JOYBUTTONUP, which, 17), on, 0, 0, {}});
+    cases.push_back({H, Button(SDL_JOYBUTTONDOWN, which, 0), on, 40, 0, {}});
   }
   int n = 0;
   for (EventCase& c : cases) {
@@ -199,7 +197,7 @@ TEST_F(PadTest, OnADesktopNoPadButtonQuitsSwitchesOrChangesVolume) {
     switchRequested = 0;
     sounds.clear();
     ASSERT_EQ(SDL_PushEvent(&c.event), 0);
-    EXPECT_EQ(PollEvents(), c.goOn);
+    EXPECT_EQ(PollEvents(), c.flow);
     EXPECT_EQ(MasterVolume(), c.volume);
     EXPECT_EQ(switchRequested, c.switched);
     EXPECT_EQ(sounds, c.sounds);
@@ -215,7 +213,7 @@ TEST_F(PadTest, PassesOnADesktopMoveThePlayersAndIgnoreThePadButtons) {
   fakeNow = 0;
   const PacerClock saved = SetPacerClock({[] { return fakeNow; }, [](uint32_t ms) { fakeNow += ms; }});
   UsePadLayout(PadLayout::Desktop);
-  currentMode = TwoPlayer;
+  currentMode = GameMode::TwoPlayer;
   shown[0] = Hat(SDL_HAT_LEFT);
   shown[1] = Stick(32767);
   const int x1 = ctx.player1->x, x2 = ctx.player2->x;
@@ -227,10 +225,11 @@ TEST_F(PadTest, PassesOnADesktopMoveThePlayersAndIgnoreThePadButtons) {
     }
   }
   fakeNow = static_cast<uint32_t>(framePacer.gameTime + 10 * 20);
-  EXPECT_EQ(RunPass(ctx), 1);
+  PassDriver game;
+  EXPECT_EQ(RunPass(ctx, game), Flow::GoOn);
   EXPECT_LT(ctx.player1->x, x1) << "pad 0's hat walks player 1 left";
   EXPECT_GT(ctx.player2->x, x2) << "pad 1's stick walks player 2 right";
-  EXPECT_EQ(currentMode, TwoPlayer);
+  EXPECT_EQ(currentMode, GameMode::TwoPlayer);
   EXPECT_EQ(switchRequested, 0);
   EXPECT_EQ(MasterVolume(), 40);
   EXPECT_TRUE(sounds.empty());

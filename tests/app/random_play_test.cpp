@@ -9,27 +9,17 @@
 
 #include "app/buttons.h"
 #include "app/events.h"
+#include "app/mainloop.h"
 #include "app/match.h"
 #include "app/scoreboard.h"
 #include "court/ball.h"
+#include "court/geometry.h"
 #include "court/player.h"
-#include "support/game_fixture.h"
+#include "support/headless_game.h"
 
 namespace {
 
-class RandomPlayTest : public GameTest {
- protected:
-  void TearDown() override {
-    UseScriptedButtons(nullptr);
-    GameTest::TearDown();
-  }
-  static void Release(int button) {
-    SDL_Event e{};
-    e.type = SDL_JOYBUTTONUP;
-    e.jbutton.button = static_cast<Uint8>(button);
-    HandleEvent(e);
-  }
-};
+using RandomPlayTest = GameTest;
 
 long TicksToRun() {
   const char* env = std::getenv("PARVONA_RANDOM_TICKS");
@@ -44,10 +34,10 @@ std::string Violation(const Ball& b, const Player& p1, const Player& p2, bool he
     if (!std::isfinite(v)) why << "a ball field is not finite; ";
   // A header puts the ball on the head circle, which may reach past a wall
   // until the next flight step brings it back.
-  if ((b.state == InPlay || b.state == Dead) && !headedThisTick &&
+  if ((b.state == BallState::InPlay || b.state == BallState::Dead) && !headedThisTick &&
       !(b.x >= 25.0f && b.x <= 615.0f && b.y >= 25.0f && b.y <= 405.0f))
     why << "ball off the court at (" << b.x << ", " << b.y << "); ";
-  if (b.state == ServeIn && b.timer < 128 &&
+  if (b.state == BallState::ServeIn && b.timer < FadeTicks &&
       !(std::fabs(b.x - static_cast<float>(b.serveX)) <= 128.0f && b.y == 280.0f))
     why << "serving ball at (" << b.x << ", " << b.y << ") far from its anchor " << b.serveX << "; ";
   if (p1.x < 22 || p1.x > 278 || p2.x < 362 || p2.x > 618) why << "a player walked out of its half; ";
@@ -57,52 +47,84 @@ std::string Violation(const Ball& b, const Player& p1, const Player& p2, bool he
   return why.str();
 }
 
+// The game's passes with random buttons at the head of each, and the
+// invariants checked after every tick; no pictures, for speed.
+class RandomDriver : public PassDriver {
+ public:
+  RandomDriver(GameContext& ctx, long total) : ctx_(ctx), total_(total) { UseScriptedButtons(held_); }
+  ~RandomDriver() override { UseScriptedButtons(nullptr); }
+  RandomDriver(const RandomDriver&) = delete;
+  RandomDriver& operator=(const RandomDriver&) = delete;
+
+  // New held buttons now and then, rarely a mode switch or a volume key.
+  Flow Events() override {
+    if (ticks >= total_ || !failure.empty()) return Flow::Quit;
+    if (rng_() % 8 == 0)
+      for (int b : playButtons) held_[b] = rng_() % 3 == 0;
+    if (rng_() % 3000 == 0) HandleEvent(JoystickButtonEvent(Button::ModeSwitch, false));
+    if (rng_() % 500 == 0) HandleEvent(JoystickButtonEvent(rng_() % 2 ? Button::VolumeUp : Button::VolumeDown, false));
+    return Flow::GoOn;
+  }
+  int TicksDue() override {
+    Snapshot();
+    return 1 + static_cast<int>(rng_() % 3);
+  }
+  void TickDone(const GameContext& ctx) override {
+    ++ticks;
+    ticksInTwoPlayer += currentMode == GameMode::TwoPlayer;
+    const bool headed = touchCounter != touchesBefore_;
+    headers += headed;
+    std::string why = Violation(*ctx.ball, *ctx.player1, *ctx.player2, headed);
+    if (ctx.scoreboard == boardBefore_) {
+      const int scored = ctx.scoreboard->points1 + ctx.scoreboard->points2 - scoreBefore_;
+      if (scored != 0 && scored != 1) why += "scored " + std::to_string(scored) + " in one tick; ";
+      if (ctx.scoreboard->points1 < p1Before_ || ctx.scoreboard->points2 < p2Before_) why += "a score went down; ";
+      points += scored;
+    } else if (ctx.scoreboard->points1 + ctx.scoreboard->points2 != 0) {
+      why += "a new match did not start at 0:0; ";
+    }
+    if (!why.empty() && failure.empty()) failure = "after tick " + std::to_string(ticks) + ": " + why;
+    Snapshot();
+  }
+  bool DrawsFrame() override { return false; }
+
+  long ticks = 0, ticksInTwoPlayer = 0, points = 0, headers = 0;
+  std::string failure;
+
+ private:
+  void Snapshot() {
+    boardBefore_ = ctx_.scoreboard;
+    scoreBefore_ = ctx_.scoreboard->points1 + ctx_.scoreboard->points2;
+    p1Before_ = ctx_.scoreboard->points1;
+    p2Before_ = ctx_.scoreboard->points2;
+    touchesBefore_ = touchCounter;
+  }
+  static constexpr int playButtons[] = {Button::P1Left, Button::P1Right, Button::P1JumpVsCpu, Button::P1JumpTwoPlayer,
+                                        Button::P2Left, Button::P2Right, Button::P2Jump};
+  GameContext& ctx_;
+  const long total_;
+  std::mt19937 rng_{20261215};
+  uint8_t held_[ButtonCount] = {};
+  const Scoreboard* boardBefore_ = nullptr;
+  int scoreBefore_ = 0, p1Before_ = 0, p2Before_ = 0;
+  int32_t touchesBefore_ = 0;
+};
+
 TEST_F(RandomPlayTest, InvariantsHoldUnderRandomInput) {
   StartMatch();
-  std::mt19937 rng(20261215);
-  uint8_t held[ButtonCount] = {};
-  UseScriptedButtons(held);
-  const int playButtons[] = {2, 6, 15, 10, 12, 13, 11};
   const long total = TicksToRun();
-  long ticks = 0, ticksInTwoPlayer = 0, points = 0, headers = 0;
-  while (ticks < total) {
-    // The event poll at the head of a pass: new held buttons now and then,
-    // rarely a mode switch or a volume key.
-    if (rng() % 8 == 0)
-      for (int b : playButtons) held[b] = rng() % 3 == 0;
-    if (rng() % 3000 == 0) Release(Button::ModeSwitch);
-    if (rng() % 500 == 0) Release(rng() % 2 ? Button::VolumeUp : Button::VolumeDown);
-    const int passTicks = 1 + static_cast<int>(rng() % 3);
-    for (int i = 0; i < passTicks; ++i, ++ticks) {
-      const Scoreboard* boardBefore = ctx.scoreboard;
-      const int scoreBefore = ctx.scoreboard->points1 + ctx.scoreboard->points2;
-      const int p1Before = ctx.scoreboard->points1, p2Before = ctx.scoreboard->points2;
-      const int32_t touchesBefore = touchCounter;
-      RunTick(ctx);
-      ticksInTwoPlayer += currentMode == TwoPlayer;
-      const bool headed = touchCounter != touchesBefore;
-      headers += headed;
-      const std::string why = Violation(*ctx.ball, *ctx.player1, *ctx.player2, headed);
-      ASSERT_EQ(why, "") << "after tick " << ticks + 1;
-      if (ctx.scoreboard == boardBefore) {
-        const int scored = ctx.scoreboard->points1 + ctx.scoreboard->points2 - scoreBefore;
-        ASSERT_TRUE(scored == 0 || scored == 1) << "tick " << ticks + 1 << " scored " << scored;
-        ASSERT_GE(ctx.scoreboard->points1, p1Before);
-        ASSERT_GE(ctx.scoreboard->points2, p2Before);
-        points += scored;
-      } else {
-        ASSERT_EQ(ctx.scoreboard->points1 + ctx.scoreboard->points2, 0) << "a new match starts at 0:0";
-      }
-    }
-    EndMatchIfOver(ctx);
+  RandomDriver driver(ctx, total);
+  while (RunPass(ctx, driver) == Flow::GoOn) {
   }
+  ASSERT_EQ(driver.failure, "");
+  EXPECT_GE(driver.ticks, total);
   // The run really covered both modes and real play.
-  EXPECT_GT(ticksInTwoPlayer, total / 10);
-  EXPECT_GT(total - ticksInTwoPlayer, total / 10);
-  EXPECT_GT(points, total / 10000);
-  EXPECT_GT(headers, total / 10000);
-  RecordProperty("points", static_cast<int>(points));
-  RecordProperty("headers", static_cast<int>(headers));
+  EXPECT_GT(driver.ticksInTwoPlayer, total / 10);
+  EXPECT_GT(driver.ticks - driver.ticksInTwoPlayer, total / 10);
+  EXPECT_GT(driver.points, total / 10000);
+  EXPECT_GT(driver.headers, total / 10000);
+  RecordProperty("points", static_cast<int>(driver.points));
+  RecordProperty("headers", static_cast<int>(driver.headers));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The real game binary's start-up and exit: statuses, silence, the missing files that matter.
 #include <gtest/gtest.h>
 
-#include "support/game_fixture.h"
+#include "support/headless_game.h"
 
 namespace {
 

@@ -3,34 +3,33 @@
 
 #include <cmath>
 
-#include "app/scoreboard.h"
 #include "court/ball.h"
 #include "court/player.h"
-#include "court_env.h"
+#include "court_fixture.h"
 
 namespace {
 
 // A match's ball and players, made by the game's own create operations,
 // with both players parked where no head can reach the ball.
-class BallTest : public ::testing::Test {
+class BallTest : public CourtTest {
  protected:
   void SetUp() override {
+    CourtTest::SetUp();
     ASSERT_EQ(CreateBall(&ball), 0);
     ASSERT_EQ(CreatePlayer(&p1, 1), 0);
     ASSERT_EQ(CreatePlayer(&p2, 2), 0);
     p1->y = p2->y = 4000;
-    touchCounter = 0;
   }
   void TearDown() override {
     FreeBall(ball);
     FreePlayer(p1);
     FreePlayer(p2);
   }
-  void Tick() { UpdateBall(ball, p1, p2, &board); }
-  // An InPlay ball that keeps its height for one step: the gravity step
+  void Tick() { UpdateBall(ball, p1, p2, court.board()); }
+  // An BallState::InPlay ball that keeps its height for one step: the gravity step
   // turns 0.04 into a vy of about -1e-9, far below a pixel's float spacing.
   void Place(float x, float y, float vx) {
-    ball->state = InPlay;
+    ball->state = BallState::InPlay;
     ball->x = x;
     ball->y = y;
     ball->vx = vx;
@@ -40,70 +39,68 @@ class BallTest : public ::testing::Test {
   Ball* ball = nullptr;
   Player* p1 = nullptr;
   Player* p2 = nullptr;
-  Scoreboard board{};
 };
 
 const float kStillVy = static_cast<float>(static_cast<double>(0.04f) - 0.04);
 
 TEST_F(BallTest, ServeSwingsInFadesInThenWaits) {
-  EXPECT_EQ(SurfaceAlpha(ball->sprite), -1);  // nothing set before the first tick
+  EXPECT_EQ(ball->alpha, -1);  // nothing set before the first tick
   EXPECT_EQ(ball->x, 500.0f);
   Tick();
   EXPECT_EQ(ball->angle, 1.67075f);
   EXPECT_NEAR(ball->x, 137.227, 0.001);
   EXPECT_EQ(ball->y, 280.0f);
-  EXPECT_EQ(SurfaceAlpha(ball->sprite), 1);
+  EXPECT_EQ(ball->alpha, 1);
   for (int t = 2; t <= 128; ++t) Tick();
-  EXPECT_EQ(ball->state, ServeIn);
-  EXPECT_EQ(SurfaceAlpha(ball->sprite), 255);
+  EXPECT_EQ(ball->state, BallState::ServeIn);
+  EXPECT_EQ(ball->alpha, 255);
   EXPECT_NEAR(ball->x, 149.769, 0.001);
   EXPECT_NE(ball->x, 150.0f);
   Tick();
-  EXPECT_EQ(ball->state, ServeWait);
-  EXPECT_EQ(SurfaceAlpha(ball->sprite), 255);
+  EXPECT_EQ(ball->state, BallState::ServeWait);
+  EXPECT_EQ(ball->alpha, 255);
 }
 
 TEST_F(BallTest, LandingThenFadeServeSetUpSwingAndFirstContact) {
-  SoundLog sounds;
   Place(400.0f, 405.5f, 1.0f);  // lands on player 2's side: player 1 scores
   Tick();
-  EXPECT_EQ(board.points1, 1);
-  EXPECT_EQ(sounds.ids, std::vector<int>{PointScored});
+  EXPECT_EQ(court.points1, 1);
+  EXPECT_EQ(court.sounds, std::vector<CourtSound>{CourtSound::PointScored});
   const float angle = ball->angle;
   for (int t = 1; t <= 128; ++t) {
     Tick();
-    ASSERT_EQ(ball->state, Dead) << t;
-    ASSERT_EQ(SurfaceAlpha(ball->sprite), 256 - 2 * t) << t;
+    ASSERT_EQ(ball->state, BallState::Dead) << t;
+    ASSERT_EQ(ball->alpha, 256 - 2 * t) << t;
   }
   ball->x = 320.0f;  // exactly on the axis: the next serve is player 2's
   ball->vx = 0.0f;
   Tick();  // L+129: serve set-up
-  EXPECT_EQ(ball->state, ServeIn);
+  EXPECT_EQ(ball->state, BallState::ServeIn);
   EXPECT_EQ(ball->serveX, 470);
   EXPECT_EQ(ball->serveY, 280);
   EXPECT_EQ(ball->speed, 3.0f);
   EXPECT_EQ(ball->spin, 0.0f);
   EXPECT_EQ(ball->angle, angle);
-  EXPECT_EQ(SurfaceAlpha(ball->sprite), 0);
+  EXPECT_EQ(ball->alpha, 0);
   for (int t = 130; t <= 257; ++t) {
     Tick();
-    ASSERT_EQ(ball->state, ServeIn) << t;
+    ASSERT_EQ(ball->state, BallState::ServeIn) << t;
   }
   // A head just under the resting ball: the switch tick must not test it.
   p2->x = static_cast<int>(ball->x) + 6;
   p2->y = 370;
   Tick();  // L+258
-  EXPECT_EQ(ball->state, ServeWait);
+  EXPECT_EQ(ball->state, BallState::ServeWait);
   EXPECT_EQ(touchCounter, 0);
   Tick();  // L+259: the first contact
-  EXPECT_EQ(ball->state, InPlay);
+  EXPECT_EQ(ball->state, BallState::InPlay);
   EXPECT_EQ(touchCounter, 1);
   EXPECT_EQ(p2->hitTimer, 20);
 }
 
 TEST_F(BallTest, ServeSetUpPicksTheSideThatWonThePoint) {
   for (float x : {320.5f, 319.5f}) {
-    ball->state = Dead;
+    ball->state = BallState::Dead;
     ball->timer = 0;
     ball->x = x;
     ball->y = 100.0f;
@@ -192,24 +189,23 @@ TEST_F(BallTest, LandingScoresForTheFarSideAndSilencesTheWinningPoint) {
       {319.5f, 14, 13, 14, 14, true}, {319.5f, 3, 14, 3, 15, false}, {400.0f, 14, 3, 15, 3, false},
   };
   for (const Case& c : cases) {
-    SoundLog sounds;
-    board.points1 = c.points1;
-    board.points2 = c.points2;
+    court.sounds.clear();
+    court.points1 = c.points1;
+    court.points2 = c.points2;
     Place(c.x, 405.5f, 0.0f);
     Tick();
-    EXPECT_EQ(board.points1, c.want1) << c.x;
-    EXPECT_EQ(board.points2, c.want2) << c.x;
-    EXPECT_EQ(ball->state, Dead);
+    EXPECT_EQ(court.points1, c.want1) << c.x;
+    EXPECT_EQ(court.points2, c.want2) << c.x;
+    EXPECT_EQ(ball->state, BallState::Dead);
     EXPECT_EQ(ball->timer, 128);
-    EXPECT_EQ(sounds.ids.size(), c.sound ? 1u : 0u) << c.points1 << ":" << c.points2;
+    EXPECT_EQ(court.sounds.size(), c.sound ? 1u : 0u) << c.points1 << ":" << c.points2;
   }
 }
 
 TEST_F(BallTest, DeadAndServeInNeverHeadTheBall) {
-  SoundLog sounds;
   p1->y = 360;  // head centre (150, 290)
   p1->x = 156;
-  for (int32_t state : {Dead, ServeIn}) {
+  for (BallState state : {BallState::Dead, BallState::ServeIn}) {
     ball->state = state;
     ball->timer = 5;
     ball->x = 150.0f;
@@ -219,7 +215,7 @@ TEST_F(BallTest, DeadAndServeInNeverHeadTheBall) {
     Tick();
     EXPECT_EQ(ball->state, state);
   }
-  EXPECT_TRUE(sounds.ids.empty());
+  EXPECT_TRUE(court.sounds.empty());
   EXPECT_EQ(touchCounter, 0);
 }
 

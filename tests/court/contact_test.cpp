@@ -3,11 +3,10 @@
 
 #include <cmath>
 
-#include "app/scoreboard.h"
 #include "court/ball.h"
 #include "court/contact.h"
 #include "court/player.h"
-#include "court_env.h"
+#include "court_fixture.h"
 
 namespace {
 
@@ -27,28 +26,26 @@ TEST(InHeadCircle, TruncatedDistanceStrictlyBelowTheRadius) {
   for (const Case& c : cases) EXPECT_EQ(InHeadCircle(100, 200, c.bx, c.by, 48), c.touch) << c.bx << "," << c.by;
 }
 
-class ContactTest : public ::testing::Test {
+class ContactTest : public CourtTest {
  protected:
   void SetUp() override {
-    touchCounter = 0;
+    CourtTest::SetUp();
     player.x = 90;
     player.y = 430;  // head centre (84, 360)
-    player.state = Idle;
-    ball.state = ServeWait;
+    player.state = PlayerState::Idle;
+    ball.state = BallState::ServeWait;
     ball.speed = 3.0f;
   }
   void Head(float x, float y) {
     ball.x = x;
     ball.y = y;
-    HeadBall(&ball, &player, &board);
+    HeadBall(&ball, &player, court.board());
   }
   Ball ball{};
   Player player{};
-  Scoreboard board{};
 };
 
 TEST_F(ContactTest, WorkedContact) {
-  SoundLog sounds;
   Head(120.0f, 340.0f);
   EXPECT_NEAR(ball.angle, 0.50710, 1e-5);
   EXPECT_EQ(ball.angle, static_cast<float>(std::atan(20.0 / 36.0)));
@@ -57,9 +54,9 @@ TEST_F(ContactTest, WorkedContact) {
   EXPECT_NEAR(ball.vx, 2.6225, 5e-5);
   EXPECT_NEAR(ball.vy, 1.4569, 5e-5);
   EXPECT_EQ(ball.speed, 2.0f);  // 1.8 from standing, raised by the clamp
-  EXPECT_EQ(ball.state, InPlay);
+  EXPECT_EQ(ball.state, BallState::InPlay);
   EXPECT_EQ(touchCounter, 1);
-  EXPECT_EQ(sounds.ids, std::vector<int>{HeaderHit});
+  EXPECT_EQ(court.sounds, std::vector<CourtSound>{CourtSound::HeaderHit});
   EXPECT_EQ(player.hitPose, 3);  // ball 35 px to the net side of the player
   EXPECT_EQ(player.hitTimer, 20);
 }
@@ -90,20 +87,22 @@ TEST_F(ContactTest, StraightAboveAndLevelLaunches) {
 
 TEST_F(ContactTest, SpeedChainAndClamp) {
   struct Case {
-    int32_t state;
+    PlayerState state;
     float ballX;  // the ball is put left (x < 84) or right of the head
     float before, after;
   } cases[] = {
-      {Idle, 120.0f, 3.0f, 2.0f},      {Idle, 120.0f, 6.0f, 3.6f},      {Jump, 120.0f, 3.0f, 3.6f},
-      {Jump, 120.0f, 6.0f, 6.0f},      {WalkRight, 120.0f, 3.0f, 4.5f}, {WalkRight, 50.0f, 3.0f, 2.0f},
-      {WalkRight, 120.0f, 6.0f, 6.0f}, {WalkLeft, 50.0f, 3.0f, 4.5f},   {WalkLeft, 120.0f, 5.0f, 2.5f},
-      {WalkLeft, 120.0f, 2.0f, 2.0f},  {7, 120.0f, 5.5f, 5.5f},
+      {PlayerState::Idle, 120.0f, 3.0f, 2.0f},           {PlayerState::Idle, 120.0f, 6.0f, 3.6f},
+      {PlayerState::Jump, 120.0f, 3.0f, 3.6f},           {PlayerState::Jump, 120.0f, 6.0f, 6.0f},
+      {PlayerState::WalkRight, 120.0f, 3.0f, 4.5f},      {PlayerState::WalkRight, 50.0f, 3.0f, 2.0f},
+      {PlayerState::WalkRight, 120.0f, 6.0f, 6.0f},      {PlayerState::WalkLeft, 50.0f, 3.0f, 4.5f},
+      {PlayerState::WalkLeft, 120.0f, 5.0f, 2.5f},       {PlayerState::WalkLeft, 120.0f, 2.0f, 2.0f},
+      {static_cast<PlayerState>(7), 120.0f, 5.5f, 5.5f},
   };
   for (const Case& c : cases) {
     player.state = c.state;
     ball.speed = c.before;
     Head(c.ballX, 340.0f);
-    EXPECT_FLOAT_EQ(ball.speed, c.after) << c.state << " " << c.before;
+    EXPECT_FLOAT_EQ(ball.speed, c.after) << static_cast<int>(c.state) << " " << c.before;
     EXPECT_NEAR(std::hypot(ball.vx, ball.vy), c.before, 1e-5);  // launched at the old speed
   }
 }
@@ -120,22 +119,22 @@ TEST_F(ContactTest, FourMillionthContactIsAFault) {
       {3999999, 1000.0f, true, 0, 1},  // head far right so x >= 320: player 2
   };
   for (const Case& c : cases) {
-    SoundLog sounds;
-    board = Scoreboard{};
+    court.sounds.clear();
+    court.points1 = court.points2 = 0;
     player = Player{};
     player.x = c.bx > 500.0f ? 990 : 90;
     player.y = 430;
     touchCounter = c.counter;
-    ball.state = InPlay;
+    ball.state = BallState::InPlay;
     ball.timer = 0;
     Head(c.bx, 340.0f);
     EXPECT_EQ(touchCounter, c.fault ? 0 : c.counter + 1);
-    EXPECT_EQ(sounds.ids, std::vector<int>{c.fault ? Fault : HeaderHit});
-    EXPECT_EQ(ball.state, c.fault ? Dead : InPlay);
+    EXPECT_EQ(court.sounds, std::vector<CourtSound>{c.fault ? CourtSound::Fault : CourtSound::HeaderHit});
+    EXPECT_EQ(ball.state, c.fault ? BallState::Dead : BallState::InPlay);
     EXPECT_EQ(ball.timer, c.fault ? 128 : 0);
     EXPECT_EQ(player.hitTimer, c.fault ? 0 : 20);
-    EXPECT_EQ(board.points1, c.points1);
-    EXPECT_EQ(board.points2, c.points2);
+    EXPECT_EQ(court.points1, c.points1);
+    EXPECT_EQ(court.points2, c.points2);
   }
 }
 

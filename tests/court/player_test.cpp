@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "court/player.h"
+#include "court_fixture.h"
 
 namespace {
 
@@ -26,12 +27,13 @@ class PlayerTest : public ::testing::TestWithParam<int> {
   void Run(int ticks, Keys keys) {
     for (int i = 0; i < ticks; ++i) UpdatePlayer(p, For(*p, keys));
   }
+  CourtRecorder court;
   Player* p = nullptr;
 };
 
 TEST_P(PlayerTest, JumpArcPeaksSixtyUpAndLandsOnTheFortyFifthTick) {
-  Run(1, {false, false, true});  // Idle -> Jump, no movement yet
-  EXPECT_EQ(p->state, Jump);
+  Run(1, {false, false, true});  // PlayerState::Idle -> PlayerState::Jump, no movement yet
+  EXPECT_EQ(p->state, PlayerState::Jump);
   EXPECT_EQ(p->y, 430);
   std::vector<int> ys;
   for (int t = 1; t <= 45; ++t) {
@@ -43,7 +45,7 @@ TEST_P(PlayerTest, JumpArcPeaksSixtyUpAndLandsOnTheFortyFifthTick) {
   EXPECT_EQ(std::vector<int>(ys.begin(), ys.begin() + 24), rise);
   EXPECT_EQ(ys[43], 430);  // 44th jump tick: back on the ground, still in the air
   EXPECT_EQ(ys[44], 430);  // 45th: past it, landed
-  EXPECT_EQ(p->state, Idle);
+  EXPECT_EQ(p->state, PlayerState::Idle);
 }
 
 TEST_P(PlayerTest, WalkingStopsAtTheRangeEnds) {
@@ -96,11 +98,11 @@ TEST_P(PlayerTest, WalkFramesAndTheTwentyTickHitPose) {
 
 TEST_P(PlayerTest, KeyPriorityFromIdleAndWhileWalking) {
   Run(1, {true, true, false});
-  EXPECT_EQ(p->state, WalkRight);  // right wins over left from Idle
+  EXPECT_EQ(p->state, PlayerState::WalkRight);  // right wins over left from PlayerState::Idle
   Run(3, {true, true, false});
-  EXPECT_EQ(p->state, WalkRight);
+  EXPECT_EQ(p->state, PlayerState::WalkRight);
   Run(1, {false, true, true});
-  EXPECT_EQ(p->state, Jump);
+  EXPECT_EQ(p->state, PlayerState::Jump);
   EXPECT_EQ(p->jumpCounter, -20);
 }
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "process.h"
+#include "support/child_process.h"
 
 std::vector<int16_t> LoadEffect(const std::string& path) {
   std::vector<int16_t> samples;

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "game_fixture.h"
+#include "game_run.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <functional>
 
-#include "game_fixture.h"
-#include "process.h"
+#include "game_run.h"
+#include "support/child_process.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <sstream>
 
-#include "game_fixture.h"
+#include "game_run.h"
 
 namespace {
 

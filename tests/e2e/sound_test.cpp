@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "audio.h"
-#include "game_fixture.h"
+#include "game_run.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <thread>
 
-#include "process.h"
+#include "support/child_process.h"
 
 namespace {
 

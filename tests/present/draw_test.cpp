@@ -3,13 +3,12 @@
 
 #include <cstring>
 
-#include "app/match.h"
-#include "app/scoreboard.h"
 #include "court/ball.h"
 #include "court/player.h"
 #include "present/bitmap.h"
 #include "present/draw.h"
-#include "support/game_fixture.h"
+#include "present/sprite_strip.h"
+#include "support/headless_game.h"
 
 namespace {
 
@@ -91,7 +90,8 @@ TEST_F(DrawTest, NumbersAlwaysShowTwoDigits) {
 
 TEST_F(DrawTest, SpinPhaseWrapsByTheTable) {
   Ball ball{};
-  ball.sprite = Strip(50, 24, 50, false);
+  ball.alpha = -1;  // as created: opaque
+  ball.sprite = SurfaceStrip(Strip(50, 24, 50, false));
   const struct {
     float phase;
     float spin;
@@ -111,12 +111,13 @@ TEST_F(DrawTest, SpinPhaseWrapsByTheTable) {
     EXPECT_EQ(spinPhase, c.after);
     EXPECT_EQ(At(ctx.screen, 175, 175), c.frame + 1);
   }
-  SDL_FreeSurface(ball.sprite);
+  SDL_FreeSurface(StripSurface(ball.sprite));
 }
 
 TEST_F(DrawTest, BallCornerTruncatesTowardZero) {
   Ball ball{};
-  ball.sprite = Strip(50, 24, 50, false);
+  ball.alpha = -1;  // as created: opaque
+  ball.sprite = SurfaceStrip(Strip(50, 24, 50, false));
   const struct {
     float x, y;
     int left, top;
@@ -136,43 +137,30 @@ TEST_F(DrawTest, BallCornerTruncatesTowardZero) {
       EXPECT_EQ(At(ctx.screen, c.left - 1, top), 0) << c.x;
     }
   }
-  SDL_FreeSurface(ball.sprite);
+  SDL_FreeSurface(StripSurface(ball.sprite));
 }
 
 TEST_F(DrawTest, BallAlphaBlendsOverTheBackground) {
   Ball ball{};
-  ball.sprite = SDL_CreateRGBSurface(SDL_SWSURFACE, 1200, 50, 16, 0xF800, 0x07E0, 0x001F, 0);
-  SDL_FillRect(ball.sprite, nullptr, SDL_MapRGB(ball.sprite->format, 255, 255, 255));
+  SDL_Surface* white = SDL_CreateRGBSurface(SDL_SWSURFACE, 1200, 50, 16, 0xF800, 0x07E0, 0x001F, 0);
+  SDL_FillRect(white, nullptr, SDL_MapRGB(white->format, 255, 255, 255));
+  ball.sprite = SurfaceStrip(white);
   ball.x = 300.0f;
   ball.y = 300.0f;
   const struct {
-    Uint8 alpha;
+    int32_t alpha;
     int lowRed, highRed;
-  } cases[] = {{0, 0, 0}, {128, 14, 17}, {255, 31, 31}};
+  } cases[] = {{-1, 31, 31}, {0, 0, 0}, {128, 14, 17}, {255, 31, 31}};
   for (const auto& c : cases) {
     Clear(0);
-    SDL_SetAlpha(ball.sprite, SDL_SRCALPHA | SDL_RLEACCEL, c.alpha);
+    ball.alpha = c.alpha;  // -1: never faded, drawn opaque with no alpha set
     DrawBall(&ball, ctx.screen);
+    EXPECT_EQ((white->flags & SDL_SRCALPHA) != 0, c.alpha >= 0) << c.alpha;
     const int red = At(ctx.screen, 300, 300) >> 11;
-    EXPECT_GE(red, c.lowRed) << int(c.alpha);
-    EXPECT_LE(red, c.highRed) << int(c.alpha);
+    EXPECT_GE(red, c.lowRed) << c.alpha;
+    EXPECT_LE(red, c.highRed) << c.alpha;
   }
-  SDL_FreeSurface(ball.sprite);
-}
-
-TEST_F(DrawTest, FrameDrawsEveryElementInOrder) {
-  StartMatch();
-  Clear(0);
-  ctx.scoreboard->points1 = 7;
-  DrawFrame(ctx);
-  SDL_Surface* ref = SDL_ConvertSurface(ctx.screen, ctx.screen->format, SDL_SWSURFACE);
-  DrawBackground(ref, ctx.background);
-  DrawPlayer(ctx.player1, ref);
-  DrawPlayer(ctx.player2, ref);
-  DrawBall(ctx.ball, ref);
-  DrawScores(ctx.scoreboard, ref);
-  EXPECT_EQ(std::memcmp(ref->pixels, ctx.screen->pixels, static_cast<size_t>(ref->pitch) * 480), 0);
-  SDL_FreeSurface(ref);
+  SDL_FreeSurface(StripSurface(ball.sprite));
 }
 
 TEST_F(DrawTest, MissingBackgroundDrawsBlack) {

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "support/game_fixture.h"
+#include "support/headless_game.h"
 
 namespace {
 
@@ -15,6 +15,7 @@ class SoundTest : public GameTest {
     SoundShutdown();
     GameTest::TearDown();
   }
+  static Mix_Chunk* Bank(SoundId id) { return SoundBank[static_cast<int>(id)]; }
   // Start-up's own order: sound, then every channel at 80.
   void StartLikeTheGame() {
     ASSERT_EQ(SoundStart(), 0);
@@ -51,24 +52,24 @@ TEST_F(SoundTest, FirstVolumeDownSilences) {
 TEST_F(SoundTest, AMissingEffectIsSilentAlone) {
   data.remove("fallo.wav");
   StartLikeTheGame();
-  EXPECT_EQ(SoundBank[PointScored], nullptr);
+  EXPECT_EQ(Bank(SoundId::PointScored), nullptr);
   for (int id = 0; id < SoundCount; ++id) {
-    if (id != PointScored) {
+    if (id != static_cast<int>(SoundId::PointScored)) {
       EXPECT_NE(SoundBank[id], nullptr) << id;
     }
   }
-  PlaySound(PointScored);
+  PlaySound(SoundId::PointScored);
   EXPECT_EQ(Mix_Playing(1), 0);
-  PlaySound(HeaderHit);
+  PlaySound(SoundId::HeaderHit);
   EXPECT_EQ(Mix_Playing(1), 1);
 }
 
 TEST_F(SoundTest, ANewEffectCutsTheOneBefore) {
   StartLikeTheGame();
-  PlaySound(MatchOver);
-  EXPECT_EQ(Mix_GetChunk(1), SoundBank[MatchOver]);
-  PlaySound(HeaderHit);
-  EXPECT_EQ(Mix_GetChunk(1), SoundBank[HeaderHit]);
+  PlaySound(SoundId::MatchOver);
+  EXPECT_EQ(Mix_GetChunk(1), Bank(SoundId::MatchOver));
+  PlaySound(SoundId::HeaderHit);
+  EXPECT_EQ(Mix_GetChunk(1), Bank(SoundId::HeaderHit));
   EXPECT_EQ(Mix_Playing(-1), 1) << "one effect channel only";
 }
 
@@ -78,8 +79,8 @@ TEST_F(SoundTest, WithoutAudioTheGameGoesOnSilently) {
   setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
   EXPECT_EQ(SoundStart(), 1);
   setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
-  for (SoundId id : {ModeSwitch, HeaderHit, GameStart}) PlaySound(id);
-  EXPECT_EQ(SoundBank[HeaderHit], nullptr);
+  for (SoundId id : {SoundId::ModeSwitch, SoundId::HeaderHit, SoundId::GameStart}) PlaySound(id);
+  EXPECT_EQ(Bank(SoundId::HeaderHit), nullptr);
   SetMasterVolume(40);
   SetChannelVolume(80);
   VolumeUp();

@@ -14,7 +14,7 @@
 #include "present/sound.h"
 #include "present/wav_check.h"
 #include "reliability/crafted_files.h"
-#include "support/game_fixture.h"
+#include "support/headless_game.h"
 
 namespace {
 

@@ -51,10 +51,3 @@ bool WriteFixtureData(const std::string& dir) {
     if (!WriteBitmap(data + "/" + b.name + ".bmp", b)) return false;
   return true;
 }
-
-std::string MakeFixtureDataDir() {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/parvona-fixture-XXXXXX";
-  if (!mkdtemp(pattern.data())) return {};
-  return WriteFixtureData(pattern) ? pattern : std::string{};
-}

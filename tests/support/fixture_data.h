@@ -5,7 +5,3 @@
 // Writes DIR/data/{fondoA,fondoB,pelota,personaje_1,personaje_2,fuente}.bmp,
 // creating DIR/data as needed. True when every file was written.
 bool WriteFixtureData(const std::string& dir);
-
-// A fresh directory under the system's temporary directory holding the
-// fixture data; empty on failure.
-std::string MakeFixtureDataDir();

@@ -1,8 +1,12 @@
 # Reruns one golden script through parvona-trace and compares the output
 # with the checked-in trace, byte for byte.
 # -DTRACE=tool -DDATA=dir-with-data -DSCRIPT=x.script -DGOLDEN=x.trace -DOUT=result
-file(STRINGS "${SCRIPT}" argLine REGEX "^# args:" LIMIT_COUNT 1)
-string(REPLACE "# args:" "" argLine "${argLine}")
+# The script's own options are on its first line, "# args: ..." (scripts/common.sh trace_args).
+file(READ "${SCRIPT}" head LIMIT 1000)
+set(argLine "")
+if(head MATCHES "^# args:([^\n]*)")
+  set(argLine "${CMAKE_MATCH_1}")
+endif()
 separate_arguments(args UNIX_COMMAND "${argLine}")
 execute_process(COMMAND "${TRACE}" -C "${DATA}" ${args} --script "${SCRIPT}"
                 OUTPUT_FILE "${OUT}" RESULT_VARIABLE status)

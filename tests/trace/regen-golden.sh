@@ -1,16 +1,16 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # Rewrites the golden traces from their scripts. Run it only when a change of
 # behaviour is intended, and review the diff before committing it.
 #   tests/trace/regen-golden.sh [BUILD_DIR]   (default: build)
-set -eu
+set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-build=$(cd "${1:-$here/../../build}" && pwd)
+source "$here/../../scripts/common.sh"
+build=$(cd "${1:-$ROOT/build}" && pwd)
 data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
 "$build/tests/parvona-fixture-data" "$data"
 for script in "$here"/golden/*.script; do
-  args=$(sed -n 's/^# args://p' "$script" | head -n 1)
-  # shellcheck disable=SC2086
-  "$build/parvona-trace" -C "$data" $args --script "$script" > "${script%.script}.trace"
+  read -r -a args < <(trace_args "$script") || true
+  "$build/parvona-trace" -C "$data" "${args[@]}" --script "$script" >"${script%.script}.trace"
   echo "wrote ${script%.script}.trace"
 done

@@ -14,11 +14,10 @@
 #include "app/buttons.h"
 #include "app/context.h"
 #include "app/events.h"
+#include "app/mainloop.h"
 #include "app/match.h"
 #include "app/startup.h"
 #include "options.h"
-#include "present/bitmap.h"
-#include "present/draw.h"
 #include "script.h"
 #include "trace_line.h"
 #include "version.h"
@@ -43,72 +42,66 @@ bool LoadScript(const std::string& path, std::vector<ScriptEvent>& events) {
   return parsed;
 }
 
-// The game's start-up without a window, a joystick or sound.
-bool StartHeadless(GameContext& ctx, bool twoPlayer) {
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
-  ctx.screen = SDL_SetVideoMode(640, 480, 16, SDL_SWSURFACE);
-  if (!ctx.screen) return false;
-  backgroundA = LoadBitmap("data/fondoA.bmp", 0);
-  backgroundB = LoadBitmap("data/fondoB.bmp", 0);
-  currentMode = twoPlayer ? TwoPlayer : VsCpu;
-  ctx.background = twoPlayer ? backgroundB : backgroundA;
-  return ctx.background && NewMatch(ctx) == 0;
+// A button event as the joystick would deliver it.
+Flow DeliverButton(const ScriptEvent& event) {
+  return HandleEvent(JoystickButtonEvent(event.buttons[0], event.action == ScriptAction::Down));
 }
 
-// A button event as the joystick would deliver it; false when it quits.
-bool DeliverButton(const ScriptEvent& event) {
-  SDL_Event sdl{};
-  const bool press = event.action == ScriptAction::Down;
-  sdl.type = press ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP;
-  sdl.jbutton.type = sdl.type;
-  sdl.jbutton.which = 0;
-  sdl.jbutton.button = static_cast<Uint8>(event.buttons[0]);
-  sdl.jbutton.state = press ? SDL_PRESSED : SDL_RELEASED;
-  return HandleEvent(sdl) != 0;
-}
-
-bool SaveShots(const TraceOptions& options, int64_t first, int64_t last, SDL_Surface* screen) {
-  for (const Shot& shot : options.shots) {
-    if (shot.tick < first || shot.tick > last) continue;
-    if (SDL_SaveBMP(screen, shot.path.c_str()) != 0) {
-      std::fprintf(stderr, "parvona-trace: cannot write %s\n", shot.path.c_str());
-      return false;
-    }
+// The game's passes with the script in place of the joystick and the clock:
+// each pass runs the script's events up to its last tick, then its ticks.
+class ScriptDriver : public PassDriver {
+ public:
+  ScriptDriver(const TraceOptions& options, const std::vector<ScriptEvent>& events)
+      : options_(options), events_(events) {
+    UseScriptedButtons(held_);
   }
-  return true;
-}
+  ~ScriptDriver() override { UseScriptedButtons(nullptr); }
+  ScriptDriver(const ScriptDriver&) = delete;
+  ScriptDriver& operator=(const ScriptDriver&) = delete;
 
-// The main loop's passes: event poll, ticks, drawing, match-over check.
-int Run(const TraceOptions& options, const std::vector<ScriptEvent>& events, GameContext& ctx) {
-  uint8_t held[ButtonCount] = {};
-  UseScriptedButtons(held);
-  size_t next = 0;
-  int64_t done = 0;
-  while (done < options.ticks) {
-    const int64_t first = done + 1;
-    const int64_t last = std::min(done + options.ticksPerPass, options.ticks);
-    for (; next < events.size() && events[next].tick <= last; ++next) {
-      const ScriptEvent& event = events[next];
+  bool Finished() const { return done_ >= options_.ticks; }
+  int Status() const { return status_; }
+
+  Flow Events() override {
+    first_ = done_ + 1;
+    last_ = std::min(done_ + options_.ticksPerPass, options_.ticks);
+    for (; next_ < events_.size() && events_[next_].tick <= last_; ++next_) {
+      const ScriptEvent& event = events_[next_];
       if (event.action == ScriptAction::Hold) {
-        std::fill(std::begin(held), std::end(held), uint8_t{0});
-        for (int button : event.buttons) held[button] = 1;
-      } else if (!DeliverButton(event)) {
-        return 0;
+        std::fill(std::begin(held_), std::end(held_), uint8_t{0});
+        for (int button : event.buttons) held_[button] = 1;
+      } else if (DeliverButton(event) == Flow::Quit) {
+        return Flow::Quit;
       }
     }
-    for (int64_t tick = first; tick <= last; ++tick) {
-      RunTick(ctx);
-      PrintTraceLine(stdout, tick, ctx);
-    }
-    done = last;
-    if (!options.shots.empty()) {
-      DrawFrame(ctx);
-      if (!SaveShots(options, first, last, ctx.screen)) return 1;
-    }
-    EndMatchIfOver(ctx);
+    return Flow::GoOn;
   }
-  return 0;
-}
+  int TicksDue() override { return static_cast<int>(last_ - done_); }
+  void TickDone(const GameContext& ctx) override { PrintTraceLine(stdout, ++done_, ctx); }
+  // Pictures cost time and change nothing in the trace: drawn only for screenshots.
+  bool DrawsFrame() override { return !options_.shots.empty(); }
+  Flow FrameDone(const GameContext& ctx) override {
+    for (const Shot& shot : options_.shots) {
+      if (shot.tick < first_ || shot.tick > last_) continue;
+      if (SDL_SaveBMP(ctx.screen, shot.path.c_str()) != 0) {
+        std::fprintf(stderr, "parvona-trace: cannot write %s\n", shot.path.c_str());
+        status_ = 1;
+        return Flow::Quit;
+      }
+    }
+    return Flow::GoOn;
+  }
+
+ private:
+  const TraceOptions& options_;
+  const std::vector<ScriptEvent>& events_;
+  uint8_t held_[ButtonCount] = {};
+  size_t next_ = 0;
+  int64_t done_ = 0;
+  int64_t first_ = 0;
+  int64_t last_ = 0;
+  int status_ = 0;
+};
 
 }  // namespace
 
@@ -131,18 +124,25 @@ int main(int argc, char** argv) {
 
   // Headless whatever the caller's environment says: no window, no sound card.
   setenv("SDL_VIDEODRIVER", "dummy", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
   static GameContext ctx;
-  if (!StartHeadless(ctx, options.twoPlayer)) {
+  StartOptions start;
+  start.mode = options.twoPlayer ? GameMode::TwoPlayer : GameMode::VsCpu;
+  if (StartUp(ctx, start) != 0) {
     std::fprintf(stderr, "parvona-trace: cannot start: the bitmaps in data/ did not load\n");
     SDL_Quit();
     return 1;
   }
   SetPlaySoundHook(RecordSound);
   PrintTraceHeader(stdout);
-  const int status = Run(options, events, ctx);
+  int status;
+  {
+    ScriptDriver driver(options, events);
+    while (!driver.Finished() && RunPass(ctx, driver) == Flow::GoOn) {
+    }
+    status = driver.Status();
+  }
   std::fflush(stdout);
-  UseScriptedButtons(nullptr);
   SetPlaySoundHook(nullptr);
   ShutdownGame(ctx);
   SDL_Quit();

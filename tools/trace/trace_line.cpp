@@ -13,16 +13,11 @@ namespace {
 
 std::string pendingSounds;
 
-// The alpha SDL will blend the ball with; -1 until Dead or ServeIn first set one.
-int BallAlpha(const Ball& ball) {
-  if (!(ball.sprite->flags & SDL_SRCALPHA)) return -1;
-  return ball.sprite->format->alpha;
-}
-
 void PrintFloat(FILE* out, float value) { std::fprintf(out, " %.9g", static_cast<double>(value)); }
 
 void PrintPlayer(FILE* out, const Player& p) {
-  std::fprintf(out, " %d %d %d %d %d %d %d", p.x, p.y, p.state, p.frame, p.hitPose, p.hitTimer, p.jumpCounter);
+  std::fprintf(out, " %d %d %d %d %d %d %d", p.x, p.y, static_cast<int>(p.state), p.frame, p.hitPose, p.hitTimer,
+               p.jumpCounter);
 }
 
 }  // namespace
@@ -39,9 +34,10 @@ void PrintTraceHeader(FILE* out) {
 
 void PrintTraceLine(FILE* out, int64_t tick, const GameContext& ctx) {
   const Ball& b = *ctx.ball;
-  std::fprintf(out, "%lld %d %d", static_cast<long long>(tick), static_cast<int>(currentMode), b.state);
+  std::fprintf(out, "%lld %d %d", static_cast<long long>(tick), static_cast<int>(currentMode),
+               static_cast<int>(b.state));
   for (float value : {b.x, b.y, b.vx, b.vy, b.angle, b.speed, b.spin}) PrintFloat(out, value);
-  std::fprintf(out, " %d %d %d", b.timer, b.serveX, BallAlpha(b));
+  std::fprintf(out, " %d %d %d", b.timer, b.serveX, b.alpha);
   PrintPlayer(out, *ctx.player1);
   PrintPlayer(out, *ctx.player2);
   std::fprintf(out, " %d %d %d %s\n", ctx.scoreboard->points1, ctx.scoreboard->points2, touchCounter,

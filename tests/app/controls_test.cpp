@@ -46,9 +46,20 @@ TEST(ReadControls, EachModeReadsItsOwnButtons) {
     int held;
     int slot;  // the one slot set, or -1
   } cases[] = {
-      {VsCpu, 2, 0},      {VsCpu, 6, 1},      {VsCpu, 15, 2},      {VsCpu, 10, -1},    {VsCpu, 11, -1},
-      {VsCpu, 12, -1},    {VsCpu, 13, -1},    {TwoPlayer, 15, -1}, {TwoPlayer, 2, 0},  {TwoPlayer, 6, 1},
-      {TwoPlayer, 10, 2}, {TwoPlayer, 12, 3}, {TwoPlayer, 13, 4},  {TwoPlayer, 11, 5},
+      {GameMode::VsCpu, Button::P1Left, 0},
+      {GameMode::VsCpu, Button::P1Right, 1},
+      {GameMode::VsCpu, Button::P1JumpVsCpu, 2},
+      {GameMode::VsCpu, Button::P1JumpTwoPlayer, -1},
+      {GameMode::VsCpu, Button::P2Jump, -1},
+      {GameMode::VsCpu, Button::P2Left, -1},
+      {GameMode::VsCpu, Button::P2Right, -1},
+      {GameMode::TwoPlayer, Button::P1JumpVsCpu, -1},
+      {GameMode::TwoPlayer, Button::P1Left, 0},
+      {GameMode::TwoPlayer, Button::P1Right, 1},
+      {GameMode::TwoPlayer, Button::P1JumpTwoPlayer, 2},
+      {GameMode::TwoPlayer, Button::P2Left, 3},
+      {GameMode::TwoPlayer, Button::P2Right, 4},
+      {GameMode::TwoPlayer, Button::P2Jump, 5},
   };
   const GameMode saved = currentMode;
   for (const Case& c : cases) {
@@ -58,7 +69,8 @@ TEST(ReadControls, EachModeReadsItsOwnButtons) {
     currentMode = c.mode;
     InputFrame input{};
     ReadControls(ctx, input);
-    for (int s = 0; s < 6; ++s) EXPECT_EQ(input.slot[s], s == c.slot ? 1 : 0) << c.mode << " " << c.held << " " << s;
+    for (int s = 0; s < 6; ++s)
+      EXPECT_EQ(input.slot[s], s == c.slot ? 1 : 0) << static_cast<int>(c.mode) << " " << c.held << " " << s;
   }
   UseScriptedButtons(nullptr);
   currentMode = saved;

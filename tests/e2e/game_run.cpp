@@ -1,11 +1,11 @@
 // One run of the real game under a private X server: start it, wait for what it shows, keep evidence of failures.
-#include "game_fixture.h"
+#include "game_run.h"
 
 #include <stdlib.h>
 
 #include <filesystem>
 
-#include "process.h"
+#include "support/child_process.h"
 
 namespace fs = std::filesystem;
 
