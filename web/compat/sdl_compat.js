@@ -262,6 +262,12 @@ var ParvonaSdlCompat = {
   SDL_JoystickGetButton: function(joystick, button) {
     return joystick === parvonaDevice.handle ? parvonaDevice.held(button) : 0;
   },
+  SDL_JoystickNumAxes: function(joystick) {
+    return 0;
+  },
+  SDL_JoystickNumHats: function(joystick) {
+    return 0;
+  },
   SDL_JoystickClose: function(joystick) {},
 
   // emscripten: SDL_RWFromFile hands out an id whether or not the file exists; SDL's
