@@ -21,8 +21,8 @@ int32_t Elapsed(uint32_t now) { return Wrapped(now - static_cast<uint32_t>(frame
 // Every whole period elapsed becomes a tick; the rest counts toward the next call.
 int Account(int32_t elapsed) {
   const int32_t n = elapsed / framePacer.period;
-  framePacer.gameTime =
-      Wrapped(static_cast<uint32_t>(framePacer.gameTime) + static_cast<uint32_t>(n) * static_cast<uint32_t>(framePacer.period));
+  framePacer.gameTime = Wrapped(static_cast<uint32_t>(framePacer.gameTime) +
+                                static_cast<uint32_t>(n) * static_cast<uint32_t>(framePacer.period));
   return n;
 }
 

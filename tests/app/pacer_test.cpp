@@ -122,7 +122,9 @@ TEST_F(PacerTest, TicksDueNowKeepsPaceWhateverTheFrameRate) {
     double frameMs;
     uint32_t hiddenMs;
   };
-  const RateCase cases[] = {{"60 Hz", 1000.0 / 60, 0}, {"120 Hz", 1000.0 / 120, 0}, {"144 Hz", 1000.0 / 144, 0},
+  const RateCase cases[] = {{"60 Hz", 1000.0 / 60, 0},
+                            {"120 Hz", 1000.0 / 120, 0},
+                            {"144 Hz", 1000.0 / 144, 0},
                             {"60 Hz with the tab hidden 5 s", 1000.0 / 60, 5000}};
   for (const RateCase& c : cases) {
     SCOPED_TRACE(c.name);
