@@ -1,6 +1,8 @@
 // The device's 19 joystick buttons, and the keyboard standing in for them.
 #include "app/buttons.h"
 
+#include "app/pad.h"
+
 namespace {
 
 const uint8_t* scripted = nullptr;
@@ -31,7 +33,7 @@ int ButtonsForKey(SDLKey key, int out[2]) {
 int ButtonHeld(SDL_Joystick* joystick, int button) {
   if (button < 0 || button >= ButtonCount) return 0;
   if (scripted) return scripted[button] ? 1 : 0;
-  if (joystick && SDL_JoystickGetButton(joystick, button)) return 1;
+  if (DeviceButtonHeld(joystick, button)) return 1;
   int numKeys = 0;
   const Uint8* keys = SDL_GetKeyState(&numKeys);
   if (!keys) return 0;

@@ -4,6 +4,7 @@
 #include "app/buttons.h"
 #include "app/context.h"
 #include "app/match.h"
+#include "app/pad.h"
 #include "court/ball.h"
 #include "court/geometry.h"
 #include "court/player.h"
@@ -49,8 +50,10 @@ void ReadControls(const GameContext& ctx, InputFrame& input) {
     input.slot[3] = Held(ctx, Button::P2Left);
     input.slot[4] = Held(ctx, Button::P2Right);
     input.slot[5] = Held(ctx, Button::P2Jump);
+    ReadPads(ctx.joystick, true, input);
     return;
   }
   input.slot[2] = Held(ctx, Button::P1JumpVsCpu);
+  ReadPads(ctx.joystick, false, input);
   CpuOpponent(ctx.ball->x, ctx.ball->y, ctx.player2->x, input);
 }

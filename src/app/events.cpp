@@ -3,6 +3,7 @@
 
 #include "app/buttons.h"
 #include "app/match.h"
+#include "app/pad.h"
 #include "present/sound.h"
 
 namespace {
@@ -43,6 +44,7 @@ Flow KeyEvent(SDLKey key, bool pressed) {
 }  // namespace
 
 Flow HandleEvent(const SDL_Event& event) {
+  if (PadButtonIgnored(event)) return Flow::GoOn;
   switch (event.type) {
     case SDL_QUIT:
       return Flow::Quit;

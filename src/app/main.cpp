@@ -5,6 +5,7 @@
 
 #include "app/context.h"
 #include "app/mainloop.h"
+#include "app/pad.h"
 #include "app/startup.h"
 #include "hw/registers.h"
 
@@ -15,6 +16,8 @@ int main(int, char**) {
   SetCpuClock(120);
   StopSecondCore();
   if (StartUp(ctx) != 0) return 1;
+  // The game's own pads; the tools and tests keep the handheld's numbering.
+  StartPads();
   PassDriver device;
   while (RunPass(ctx, device) == Flow::GoOn) {
   }

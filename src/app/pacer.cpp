@@ -16,6 +16,16 @@ PacerClock pacerClock = {SdlNow, SdlSleep};
 // 2^32 so pacing goes on across the wrap without signed overflow.
 int32_t Wrapped(uint32_t value) { return static_cast<int32_t>(value); }
 
+int32_t Elapsed(uint32_t now) { return Wrapped(now - static_cast<uint32_t>(framePacer.gameTime)); }
+
+// Every whole period elapsed becomes a tick; the rest counts toward the next call.
+int Account(int32_t elapsed) {
+  const int32_t n = elapsed / framePacer.period;
+  framePacer.gameTime = Wrapped(static_cast<uint32_t>(framePacer.gameTime) +
+                                static_cast<uint32_t>(n) * static_cast<uint32_t>(framePacer.period));
+  return n;
+}
+
 }  // namespace
 
 PacerClock SetPacerClock(const PacerClock& clock) {
@@ -27,16 +37,17 @@ PacerClock SetPacerClock(const PacerClock& clock) {
 void ResetPacerClock() { pacerClock = {SdlNow, SdlSleep}; }
 
 int TicksDue() {
-  const uint32_t now = pacerClock.now();
-  const int32_t elapsed = Wrapped(now - static_cast<uint32_t>(framePacer.gameTime));
+  const int32_t elapsed = Elapsed(pacerClock.now());
   const int32_t period = framePacer.period;
   if (elapsed < period) {
     pacerClock.sleep(static_cast<uint32_t>(period - elapsed));
     framePacer.gameTime = Wrapped(static_cast<uint32_t>(framePacer.gameTime) + static_cast<uint32_t>(period));
     return 1;
   }
-  const int32_t n = elapsed / period;
-  framePacer.gameTime =
-      Wrapped(static_cast<uint32_t>(framePacer.gameTime) + static_cast<uint32_t>(n) * static_cast<uint32_t>(period));
-  return n;
+  return Account(elapsed);
+}
+
+int TicksDueNow() {
+  const int32_t elapsed = Elapsed(pacerClock.now());
+  return elapsed < framePacer.period ? 0 : Account(elapsed);
 }

@@ -21,3 +21,6 @@ PacerClock SetPacerClock(const PacerClock& clock);
 void ResetPacerClock();
 // Ticks to run now, at least 1; sleeps first when the loop is ahead.
 int TicksDue();
+// The same rule for a loop that must never sleep (a browser's frame callback): 0 while the
+// next tick is not due yet, otherwise what TicksDue would give.
+int TicksDueNow();

@@ -5,6 +5,7 @@
 #include "app/court_link.h"
 #include "app/match.h"
 #include "app/pacer.h"
+#include "app/pad.h"
 #include "court/ball.h"
 #include "present/draw.h"
 #include "present/sound.h"
@@ -19,6 +20,7 @@ void ResetProcessState() {
   touchCounter = 0;
   spinPhase = 0.0f;
   UseScriptedButtons(nullptr);
+  ResetPads();
   ResetSound();
   ConnectCourt();
 }

@@ -2,6 +2,6 @@
 #pragma once
 
 // The mode and switch request, the backgrounds (forgotten, not freed), the
-// pacer and its clock, the touch counter, the spin phase, the scripted buttons,
+// pacer and its clock, the touch counter, the spin phase, the scripted buttons, the pads,
 // sound (closed) with its level and hook, and the court connected to the game.
 void ResetProcessState();

@@ -3,6 +3,7 @@
 
 #include "app/context.h"
 #include "app/court_link.h"
+#include "app/pad.h"
 #include "app/scoreboard.h"
 #include "court/ball.h"
 #include "court/player.h"
@@ -55,6 +56,7 @@ void ShutdownGame(GameContext& ctx) {
   SDL_FillRect(ctx.screen, nullptr, 0);
   if (ctx.joystick) SDL_JoystickClose(ctx.joystick);
   ctx.joystick = nullptr;
+  StopPads();
   // Both backgrounds live for the whole run; the one not on screen is freed
   // here too, so nothing is left behind.
   SDL_Surface* other = ctx.background == backgroundA ? backgroundB : backgroundA;

@@ -8,7 +8,7 @@
 
 #include "present/data_file.h"
 #include "present/data_files.h"
-#include "present/wav_convert.h"
+#include "present/mixer_format.h"
 
 namespace {
 
@@ -32,13 +32,11 @@ Mix_Chunk* LoadSound(const char* path) {
 }
 
 Mix_Chunk* LoadSoundFromMemory(const std::uint8_t* bytes, std::size_t size) {
-  int rate = 0, channels = 0;
-  Uint16 format = 0;
-  if (!Mix_QuerySpec(&rate, &format, &channels)) return nullptr;
+  SoundTarget target;
+  if (!MixerFormat(target)) return nullptr;
   // SDL_mixer crashes on some damaged headers: such a file stays silent. A
   // file SDL plays right reaches it as it is; others are converted first.
-  const PreparedSound prepared =
-      PrepareSound(bytes, size, {static_cast<std::uint32_t>(rate), static_cast<std::uint32_t>(channels)});
+  const PreparedSound prepared = PrepareSound(bytes, size, target);
   if (prepared.fault != WavFault::None) return nullptr;
   if (prepared.converted) {
     bytes = prepared.bytes.data();

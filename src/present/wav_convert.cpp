@@ -124,7 +124,7 @@ PreparedSound PrepareSound(const std::uint8_t* bytes, std::size_t size, SoundTar
   }
   p.fault = CheckWaveHeader(bytes, size, &p.facts);
   const WaveFacts& f = p.facts;
-  if (p.fault != WavFault::None || SdlPlaysAsIs(f, target)) return p;
+  if (p.fault != WavFault::None || target.rate == 0 || SdlPlaysAsIs(f, target)) return p;
 
   p.converted = true;
   p.outChannels = target.channels >= 2 ? 2 : 1;
@@ -132,7 +132,7 @@ PreparedSound PrepareSound(const std::uint8_t* bytes, std::size_t size, SoundTar
   // The converter gives the input's length times the ratio; its last block may round up.
   const std::uint64_t outFrames = (std::uint64_t{frames} * target.rate + f.rate - 1) / f.rate + 1;
   const std::uint64_t outBytes = HeaderSize + outFrames * p.outChannels * 2;
-  if (target.rate == 0 || outBytes > MaxDataFileSize) {
+  if (outBytes > MaxDataFileSize) {
     p.fault = WavFault::TooLarge;
     return p;
   }

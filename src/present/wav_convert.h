@@ -8,6 +8,7 @@
 
 // The format the mixer was opened with: effects are converted to its rate, and
 // to mono or stereo as it plays (SDL widens stereo itself where it has more).
+// A rate of 0: the mixer converts every kind itself, nothing is converted here.
 struct SoundTarget {
   std::uint32_t rate = 0;
   std::uint32_t channels = 0;

@@ -1,6 +1,7 @@
 // The tick pacer against a fake clock: sleeps, catch-up, carried remainders, the wrap.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include "app/pacer.h"
@@ -93,6 +94,53 @@ TEST_F(PacerTest, CrossesTheSignedLimitOfGameTime) {
   fakeNow = static_cast<uint32_t>(INT32_MAX) + 100u;
   EXPECT_EQ(TicksDue(), 10);
   EXPECT_EQ(static_cast<uint32_t>(framePacer.gameTime), static_cast<uint32_t>(INT32_MAX) - 5u + 100u);
+}
+
+// The browser's loop asks without sleeping: early passes get no tick.
+TEST_F(PacerTest, TicksDueNowTable) {
+  const PassCase cases[] = {
+      {"first pass 750 ms after start-up", 0, 750, 75, 0, 750}, {"3 ms after the last tick", 1000, 1003, 0, 0, 1000},
+      {"exactly one period", 1000, 1010, 1, 0, 1010},           {"a stall of 1234 ms", 1000, 2234, 123, 0, 2230},
+      {"loop ahead of the clock", 1000, 995, 0, 0, 1000},
+  };
+  for (const PassCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    framePacer.gameTime = c.gameTime;
+    fakeNow = c.now;
+    slept = 0;
+    EXPECT_EQ(TicksDueNow(), c.ticks);
+    EXPECT_EQ(slept, c.sleep);
+    EXPECT_EQ(framePacer.gameTime, c.gameTimeAfter);
+  }
+}
+
+// Animation frames at 60 or 120 Hz, or a tab hidden for 5 s: the game's time is the
+// clock's, in whole ticks, and only frames with a tick due draw.
+TEST_F(PacerTest, TicksDueNowKeepsPaceWhateverTheFrameRate) {
+  struct RateCase {
+    const char* name;
+    double frameMs;
+    uint32_t hiddenMs;
+  };
+  const RateCase cases[] = {{"60 Hz", 1000.0 / 60, 0},
+                            {"120 Hz", 1000.0 / 120, 0},
+                            {"144 Hz", 1000.0 / 144, 0},
+                            {"60 Hz with the tab hidden 5 s", 1000.0 / 60, 5000}};
+  for (const RateCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    framePacer = FramePacer{};
+    int ticks = 0, drawn = 0, frames = 0;
+    for (double t = c.frameMs; t <= 6000.0; t += c.frameMs, ++frames) {
+      fakeNow = static_cast<uint32_t>(t) + (t > 3000.0 ? c.hiddenMs : 0);
+      const int due = TicksDueNow();
+      ticks += due;
+      drawn += due > 0 ? 1 : 0;
+    }
+    EXPECT_EQ(slept, 0u);
+    EXPECT_EQ(ticks, static_cast<int>(fakeNow / 10));
+    EXPECT_LE(drawn, frames);
+    EXPECT_GE(drawn, std::min(frames, static_cast<int>(fakeNow / 10)) - 1);
+  }
 }
 
 }  // namespace

@@ -23,6 +23,8 @@ class GeneratedAssets : public ::testing::Test {
     outDir_ = dir;
     const std::string command = std::string("'") + PARVONA_ASSETGEN + "' '" + outDir_ + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const std::string icons = std::string("'") + PARVONA_ASSETGEN + "' --icons '" + outDir_ + "'";
+    ASSERT_EQ(std::system(icons.c_str()), 0) << icons;
   }
   static void TearDownTestSuite() {
     if (!outDir_.empty()) std::system(("rm -rf '" + outDir_ + "'").c_str());
@@ -44,7 +46,70 @@ TEST_F(GeneratedAssets, CommittedFilesAreWhatTheGeneratorMakes) {
   }
 }
 
+const std::string kIconDir = PARVONA_ICON_DIR;
+const int kIconSizes[] = {32, 48, 64, 128, 256};
+
+std::string IconName(int size) { return "parvona-" + std::to_string(size) + ".png"; }
+
+TEST_F(GeneratedAssets, CommittedIconsAreWhatTheGeneratorMakes) {
+  for (const int size : kIconSizes) {
+    const auto made = ReadFileBytes(outDir_ + "/" + IconName(size));
+    const auto committed = ReadFileBytes(kIconDir + "/" + IconName(size));
+    EXPECT_FALSE(made.empty()) << size;
+    EXPECT_TRUE(made == committed) << IconName(size) << " differs from packaging/icons/: run scripts/make-assets";
+  }
+}
+
 Picture Data(const char* name) { return ReadBmp(kDataDir + "/" + name); }
+
+// Each icon: its size, a round picture with clear corners and a solid middle,
+// the character's skin and the ball's red in it.
+TEST(AssetIcons, RoundOpaqueInTheMiddleClearInTheCornersWithTheArtsColours) {
+  for (const int size : kIconSizes) {
+    SCOPED_TRACE(size);
+    const RgbaPicture p = ReadPng(kIconDir + "/" + IconName(size));
+    ASSERT_EQ(p.width, size);
+    ASSERT_EQ(p.height, size);
+    for (const auto& corner : {std::pair{0, 0}, {size - 1, 0}, {0, size - 1}, {size - 1, size - 1}})
+      EXPECT_EQ(p.At(corner.first, corner.second).a, 0) << corner.first << "," << corner.second;
+    int opaque = 0, skin = 0, red = 0;
+    for (const RgbaPixel& q : p.pixels) {
+      opaque += q.a == 255;
+      skin += q.a == 255 && std::abs(q.r - 250) < 12 && std::abs(q.g - 206) < 12 && std::abs(q.b - 166) < 12;
+      red += q.a == 255 && q.r > 170 && q.g < 70 && q.b < 70;
+    }
+    const double share = double(opaque) / (size * size);
+    EXPECT_GT(share, 0.60) << "the disc and the ball cover most of the square";
+    EXPECT_LT(share, 0.90) << "the corners stay clear";
+    EXPECT_GT(skin, size * size / 100) << "player 1's face";
+    EXPECT_GT(red, size * size / 400) << "the ball's red panel";
+    EXPECT_EQ(p.At(size / 2, size / 2).a, 255);
+  }
+}
+
+// The sizes are one drawing: the 256 px icon averaged down by 8 is the 32 px one.
+TEST(AssetIcons, EverySizeShowsTheSamePicture) {
+  const RgbaPicture big = ReadPng(kIconDir + "/parvona-256.png"), small = ReadPng(kIconDir + "/parvona-32.png");
+  ASSERT_EQ(big.width, 256);
+  ASSERT_EQ(small.width, 32);
+  double difference = 0;
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) {
+      double r = 0, g = 0, b = 0, a = 0;
+      for (int j = 0; j < 8; ++j)
+        for (int i = 0; i < 8; ++i) {
+          const RgbaPixel q = big.At(8 * x + i, 8 * y + j);
+          r += q.r * q.a;
+          g += q.g * q.a;
+          b += q.b * q.a;
+          a += q.a;
+        }
+      const RgbaPixel s = small.At(x, y);
+      difference += std::abs(a / 64 - s.a);
+      if (a > 0) difference += (std::abs(r / a - s.r) + std::abs(g / a - s.g) + std::abs(b / a - s.b)) * s.a / 255.0;
+    }
+  EXPECT_LT(difference / (32 * 32), 12.0) << "mean difference per pixel, on a 0..255 scale";
+}
 
 // An edge pixel mixed with the key would show as a pink or purple fringe.
 bool NearMagenta(Pixel p) { return p.r - p.g > 90 && p.b - p.g > 90; }

@@ -87,6 +87,10 @@ TEST_F(SoundFormatsTest, EveryKindTheToolsWriteLoads) {
     const PreparedSound p = PrepareSound(Bytes(file), file.size(), {22050, 1});
     EXPECT_EQ(p.fault, WavFault::None);
     EXPECT_EQ(p.converted, c.converted);
+    // A mixer that takes every kind itself (the browser's) gets every file as it is.
+    const PreparedSound asItIs = PrepareSound(Bytes(file), file.size(), {0, 0});
+    EXPECT_EQ(asItIs.fault, WavFault::None);
+    EXPECT_FALSE(asItIs.converted);
     Mix_Chunk* chunk = LoadSoundFromMemory(Bytes(file), file.size());
     ASSERT_NE(chunk, nullptr);
     EXPECT_NEAR(chunk->alen / 2.0, c.seconds * MixerRate, 1.5) << "samples at 22050 Hz mono";

@@ -15,3 +15,12 @@ Image MakeArenaCourt();                // data/fondoB.bmp, the TwoPlayer court
 Image MakeBallStrip();                 // data/pelota.bmp
 Image MakeCharacterStrip(int player);  // data/personaje_<player>.bmp, player 1 or 2
 Image MakeDigitStrip();                // data/fuente.bmp
+
+class Canvas;
+// The same art onto any canvas, in frame units (a canvas's view may scale it).
+void DrawCharacter(Canvas& c, int player, int frame);  // frame of personaje_<player>.bmp
+void DrawBall(Canvas& c, double cx, double cy, int frame);
+
+// The game's icon, size x size pixels, from the characters' and the ball's art.
+RgbaImage MakeIcon(int size);
+constexpr int kIconSizes[] = {32, 48, 64, 128, 256};

@@ -12,9 +12,10 @@ const Rgb kOutline{40, 30, 60};
 const Rgb kPanels[6] = {{230, 40, 40},   {250, 250, 245}, {40, 110, 230},
                         {250, 250, 245}, {255, 200, 30},  {250, 250, 245}};
 
-Image BallFrame(int frame) {
-  Canvas c(kBallSize, kBallSize);
-  const double cx = 25.0, cy = 25.0, radius = 24.6;
+}  // namespace
+
+void DrawBall(Canvas& c, double cx, double cy, int frame) {
+  const double radius = 24.6;
   const double turn = 2.0 * kHalfTurn * frame / kBallFrames;
   Disc(c, cx, cy, radius, Solid(kOutline));
   Disc(c, cx, cy, radius - 1.6, [=](double x, double y, Rgb) {
@@ -36,6 +37,13 @@ Image BallFrame(int frame) {
     if (highlight > 0.0) col = Mix(col, Rgb{255, 255, 255}, highlight * 0.85);
     return col;
   });
+}
+
+namespace {
+
+Image BallFrame(int frame) {
+  Canvas c(kBallSize, kBallSize);
+  DrawBall(c, 25.0, 25.0, frame);
   return c.ResolveKeyed();
 }
 

@@ -10,22 +10,39 @@ Canvas::Canvas(int width, int height)
       samples_(std::size_t(width * kSub) * std::size_t(height * kSub), kMagenta),
       covered_(samples_.size(), 0) {}
 
+Canvas::Canvas(int width, int height, double scale, double originX, double originY) : Canvas(width, height) {
+  scale_ = scale;
+  originX_ = originX;
+  originY_ = originY;
+}
+
 void Canvas::Fill(const Box& box, const Inside& inside, const Shader& shader) {
   const int sw = width_ * kSub, sh = height_ * kSub;
-  const int i0 = std::max(0, int(std::floor(box.x0 * kSub)));
-  const int j0 = std::max(0, int(std::floor(box.y0 * kSub)));
-  const int i1 = std::min(sw - 1, int(std::ceil(box.x1 * kSub)));
-  const int j1 = std::min(sh - 1, int(std::ceil(box.y1 * kSub)));
+  // At scale 1 and origin 0 these are exactly the plain pixel sums.
+  const double perUnit = scale_ * kSub;
+  const int i0 = std::max(0, int(std::floor((box.x0 - originX_) * perUnit)));
+  const int j0 = std::max(0, int(std::floor((box.y0 - originY_) * perUnit)));
+  const int i1 = std::min(sw - 1, int(std::ceil((box.x1 - originX_) * perUnit)));
+  const int j1 = std::min(sh - 1, int(std::ceil((box.y1 - originY_) * perUnit)));
   for (int j = j0; j <= j1; ++j) {
-    const double y = (j + 0.5) / kSub;
+    const double y = originY_ + (j + 0.5) / kSub / scale_;
     for (int i = i0; i <= i1; ++i) {
-      const double x = (i + 0.5) / kSub;
+      const double x = originX_ + (i + 0.5) / kSub / scale_;
       if (!inside(x, y)) continue;
       const std::size_t k = std::size_t(j) * std::size_t(sw) + std::size_t(i);
       samples_[k] = shader(x, y, samples_[k]);
       covered_[k] = 1;
     }
   }
+}
+
+void Canvas::KeepOnly(const Inside& inside) {
+  const int sw = width_ * kSub, sh = height_ * kSub;
+  for (int j = 0; j < sh; ++j)
+    for (int i = 0; i < sw; ++i) {
+      const double x = originX_ + (i + 0.5) / kSub / scale_, y = originY_ + (j + 0.5) / kSub / scale_;
+      if (!inside(x, y)) covered_[std::size_t(j) * std::size_t(sw) + std::size_t(i)] = 0;
+    }
 }
 
 namespace {
@@ -61,6 +78,25 @@ Image Canvas::ResolvePixels(bool keyed) const {
           if (!keyed || covered_[k]) sum.Add(samples_[k]);
         }
       if (!keyed || 2 * sum.n >= kSub * kSub) out.At(x, y) = sum.Mean();
+    }
+  return out;
+}
+
+RgbaImage Canvas::ResolveRgba() const {
+  RgbaImage out(width_, height_);
+  const int sw = width_ * kSub;
+  for (int y = 0; y < height_; ++y)
+    for (int x = 0; x < width_; ++x) {
+      Sum sum;
+      for (int j = 0; j < kSub; ++j)
+        for (int i = 0; i < kSub; ++i) {
+          const std::size_t k = std::size_t(y * kSub + j) * std::size_t(sw) + std::size_t(x * kSub + i);
+          if (covered_[k]) sum.Add(samples_[k]);
+        }
+      if (sum.n == 0) continue;
+      const Rgb c = sum.Mean();
+      const int total = kSub * kSub;
+      out.At(x, y) = Rgba{c.r, c.g, c.b, std::uint8_t((255 * sum.n + total / 2) / total)};
     }
   return out;
 }

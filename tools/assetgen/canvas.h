@@ -19,20 +19,29 @@ class Canvas {
   static constexpr int kSub = 4;  // samples per pixel along each axis
 
   Canvas(int width, int height);
+  // A view of the drawing plane: pixel (px, py) shows the drawing point
+  // (originX + px / scale, originY + py / scale), so art made for one size can
+  // be drawn at any other. Shapes, boxes and shaders stay in drawing units.
+  Canvas(int width, int height, double scale, double originX, double originY);
   int Width() const { return width_; }
   int Height() const { return height_; }
 
   void Fill(const Box& box, const Inside& inside, const Shader& shader);
+  // Forgets every sample outside `inside`, as if it had never been painted.
+  void KeepOnly(const Inside& inside);
 
   // Every sample painted: each pixel is the mean of its samples.
   Image Resolve() const;
   // A sprite frame: a pixel at least half covered takes the mean of its covered
   // samples only, any other pixel is the magenta key, so no edge mixes with the key.
   Image ResolveKeyed() const;
+  // An icon: covered samples give the colour, their share of the pixel its opacity.
+  RgbaImage ResolveRgba() const;
 
  private:
   Image ResolvePixels(bool keyed) const;
   int width_, height_;
+  double scale_ = 1.0, originX_ = 0.0, originY_ = 0.0;
   std::vector<Rgb> samples_;
   std::vector<unsigned char> covered_;
 };

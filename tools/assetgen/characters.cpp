@@ -339,8 +339,7 @@ void DrawImpact(Figure& f, const Pose& p) {
   }
 }
 
-Image CharacterFrame(const Look& look, bool mirrored, int frame) {
-  Canvas c(kCharacterWidth, kCharacterHeight);
+void DrawFigure(Canvas& c, const Look& look, bool mirrored, int frame) {
   Figure f(c, mirrored);
   const Pose p = FramePose(frame);
   f.SetHead(p.head, p.tilt);
@@ -358,10 +357,19 @@ Image CharacterFrame(const Look& look, bool mirrored, int frame) {
   DrawFace(f, p, look);
   DrawArm(f, {p.shoulder.x + 4, p.shoulder.y + 1}, p.nearElbow, p.nearHand, look);
   DrawImpact(f, p);
+}
+
+Image CharacterFrame(const Look& look, bool mirrored, int frame) {
+  Canvas c(kCharacterWidth, kCharacterHeight);
+  DrawFigure(c, look, mirrored, frame);
   return c.ResolveKeyed();
 }
 
 }  // namespace
+
+void DrawCharacter(Canvas& c, int player, int frame) {
+  DrawFigure(c, player == 1 ? kPlayer1 : kPlayer2, player != 1, frame);
+}
 
 Image MakeCharacterStrip(int player) {
   const Look& look = player == 1 ? kPlayer1 : kPlayer2;

@@ -22,8 +22,26 @@ struct Image {
   Rgb At(int x, int y) const { return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
 };
 
+struct Rgba {
+  std::uint8_t r, g, b, a;
+};
+
+// A picture with opacity, for icons; starts fully transparent.
+struct RgbaImage {
+  int width = 0;
+  int height = 0;
+  std::vector<Rgba> pixels;  // row-major, top row first
+  RgbaImage(int w, int h) : width(w), height(h), pixels(std::size_t(w) * std::size_t(h), Rgba{0, 0, 0, 0}) {}
+  Rgba& At(int x, int y) { return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
+  Rgba At(int x, int y) const { return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
+};
+
 // Copies src into dst with its top-left corner at (x, y).
 void Paste(Image& dst, const Image& src, int x, int y);
 
 // Writes an uncompressed bottom-up 24-bit BMP; false when the file cannot be written.
 bool WriteBmp(const std::string& path, const Image& image);
+
+// Writes an 8-bit RGBA PNG, compressed by the generator itself so the bytes
+// never depend on a library's version; false when the file cannot be written.
+bool WritePng(const std::string& path, const RgbaImage& image);

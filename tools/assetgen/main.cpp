@@ -1,13 +1,31 @@
-// parvona-assetgen OUTDIR: writes the game's six bitmaps and six sound effects.
+// parvona-assetgen OUTDIR: writes the game's six bitmaps and six sound effects;
+// parvona-assetgen --icons OUTDIR: writes the icons parvona-SIZE.png.
 #include <cstdio>
 #include <string>
 
 #include "art.h"
 #include "sounds.h"
 
+namespace {
+
+int WriteIcons(const std::string& dir) {
+  int failures = 0;
+  for (const int size : kIconSizes) {
+    const std::string path = dir + "parvona-" + std::to_string(size) + ".png";
+    if (!WritePng(path, MakeIcon(size))) {
+      std::fprintf(stderr, "parvona-assetgen: cannot write %s\n", path.c_str());
+      ++failures;
+    }
+  }
+  return failures == 0 ? 0 : 1;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--icons") return WriteIcons(std::string(argv[2]) + "/");
   if (argc != 2) {
-    std::fprintf(stderr, "usage: %s OUTDIR\n", argv[0]);
+    std::fprintf(stderr, "usage: %s OUTDIR\n       %s --icons OUTDIR\n", argv[0], argv[0]);
     return 2;
   }
   const std::string dir = std::string(argv[1]) + "/";

@@ -16,6 +16,7 @@
 #include "present/bitmap.h"
 #include "present/data_file.h"
 #include "present/data_files.h"
+#include "present/mixer_format.h"
 #include "present/sound.h"
 #include "words.h"
 
@@ -159,10 +160,7 @@ int main(int argc, char** argv) {
   // Start-up's own sound loading, from data/ here.
   const bool audioOpen = SoundStart() == 0;
   SoundTarget target{22050, 1};
-  int rate = 0, channels = 0;
-  Uint16 format = 0;
-  if (audioOpen && Mix_QuerySpec(&rate, &format, &channels))
-    target = {static_cast<std::uint32_t>(rate), static_cast<std::uint32_t>(channels)};
+  if (audioOpen) MixerFormat(target);
 
   std::vector<std::string> stops, lacks;
   for (const DataFileUse& f : files) {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <string>
 
 #include "app/buttons.h"
 #include "app/context.h"
@@ -19,6 +20,7 @@
 #include "options.h"
 #include "script.h"
 #include "trace_line.h"
+#include "version.h"
 
 namespace {
 
@@ -104,6 +106,10 @@ class ScriptDriver : public PassDriver {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == "--version") {
+    std::printf("parvona-trace %s\n", PARVONA_VERSION);
+    return 0;
+  }
   TraceOptions options;
   if (!ParseOptions(argc, argv, options)) {
     std::fputs(TraceUsage, stderr);

@@ -5,7 +5,8 @@
 
 const char* const TraceUsage =
     "usage: parvona-trace [-C DIR] [--ticks N] [--mode vscpu|twoplayer] [--script FILE|-]\n"
-    "                     [--ticks-per-pass K] [--shot TICK:PATH.bmp]...\n";
+    "                     [--ticks-per-pass K] [--shot TICK:PATH.bmp]...\n"
+    "       parvona-trace --version\n";
 
 namespace {
 

@@ -1,0 +1,15 @@
+# Run by CPack between staging and packing: drops the compiler's .comment section from
+# the stripped binaries, as Debian's own packaging (dh_strip) does.
+file(GLOB_RECURSE staged LIST_DIRECTORIES false "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*")
+foreach(file IN LISTS staged)
+  if(IS_SYMLINK "${file}")
+    continue()
+  endif()
+  file(READ "${file}" magic LIMIT 4 HEX)
+  if(magic STREQUAL "7f454c46")
+    execute_process(COMMAND "${CPACK_PARVONA_OBJCOPY}" --remove-section=.comment "${file}" RESULT_VARIABLE failed)
+    if(failed)
+      message(FATAL_ERROR "objcopy could not drop .comment from ${file}")
+    endif()
+  endif()
+endforeach()

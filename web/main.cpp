@@ -1,0 +1,118 @@
+// The browser's entry point: the game's start-up, then the game's pass once per animation
+// frame (a page must never block); quitting ends the loop and hands over to the page.
+#include <emscripten.h>
+
+#include <SDL.h>
+
+#include "app/buttons.h"
+#include "app/context.h"
+#include "app/events.h"
+#include "app/mainloop.h"
+#include "app/match.h"
+#include "app/pacer.h"
+#include "app/process_state.h"
+#include "app/startup.h"
+#include "court/player.h"
+#include "hw/registers.h"
+
+// What the page hears from the game (page.js sets these hooks on Module).
+EM_JS(void, TellPageGameEnded, (), {
+  if (Module['onGameEnded']) Module['onGameEnded']();
+});
+EM_JS(void, TellPageStartFailed, (), {
+  if (Module['onStartFailed']) Module['onStartFailed']();
+});
+EM_JS(void, TellPageFrameDrawn, (), {
+  Module['framesDrawn'] = (Module['framesDrawn'] || 0) + 1;
+  if (Module['onFrame']) Module['onFrame']();
+});
+
+namespace {
+
+GameContext ctx;
+bool running = false;
+
+// The game's own events, and the FramePacer's ticks without its sleep: an animation frame
+// that comes before the next tick is due runs no tick and draws nothing, so the game keeps
+// its pace at 60 Hz, at 120 Hz and after a hidden tab, as the desktop's loop does.
+class BrowserDriver : public PassDriver {
+ public:
+  int TicksDue() override { return TicksDueNow(); }
+  Flow FrameDone(const GameContext&) override {
+    TellPageFrameDrawn();
+    return Flow::GoOn;
+  }
+};
+
+BrowserDriver driver;
+
+void EndGame() {
+  emscripten_cancel_main_loop();
+  running = false;
+  ShutdownGame(ctx);
+  SDL_Quit();
+  TellPageGameEnded();
+}
+
+void Pass() {
+  if (RunPass(ctx, driver) == Flow::Quit) EndGame();
+}
+
+int Start() {
+  if (StartUp(ctx) != 0) {
+    TellPageStartFailed();
+    return 1;
+  }
+  running = true;
+  emscripten_set_main_loop(Pass, 0, 0);
+  return 0;
+}
+
+}  // namespace
+
+int main() {
+  MapDeviceRegisters();
+  SetCpuClock(120);
+  StopSecondCore();
+  return Start();
+}
+
+extern "C" {
+
+// The page's start-again button, after a quit: a fresh game, as a new process would start.
+// 0 when it runs, 1 when it could not start, -1 while a game still runs.
+EMSCRIPTEN_KEEPALIVE int parvona_start_again() {
+  if (running) return -1;
+  ResetProcessState();
+  ctx = GameContext{};
+  return Start();
+}
+
+// The page's mode-switch button: the mode button's release, through the game's event poll.
+EMSCRIPTEN_KEEPALIVE void parvona_switch_mode() {
+  SDL_Event event = JoystickButtonEvent(Button::ModeSwitch, false);
+  SDL_PushEvent(&event);
+}
+
+// What the page and its tests may read of the court: 0 and 1 player 1's x and y, 2 and 3
+// player 2's, 4 the mode (0 VsCpu, 1 TwoPlayer), 5 whether the game runs.
+EMSCRIPTEN_KEEPALIVE int parvona_probe(int what) {
+  if (what == 5) return running ? 1 : 0;
+  if (!running) return -1;
+  switch (what) {
+    case 0:
+      return ctx.player1->x;
+    case 1:
+      return ctx.player1->y;
+    case 2:
+      return ctx.player2->x;
+    case 3:
+      return ctx.player2->y;
+    case 4:
+      return static_cast<int>(currentMode);
+    default:
+      return -1;
+  }
+}
+
+}  // extern "C"
