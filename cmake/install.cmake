@@ -29,7 +29,7 @@ configure_file(packaging/changelog.in ${_made}/changelog @ONLY)
 
 # Debian wants manual pages and the changelog compressed; -n keeps the bytes the same on every build.
 set(_compressed)
-foreach(src packaging/parvona.6 packaging/parvona-trace.6 ${_made}/changelog)
+foreach(src packaging/parvona.6 packaging/parvona-trace.6 packaging/parvona-check.6 ${_made}/changelog)
   get_filename_component(name ${src} NAME)
   get_filename_component(src ${src} ABSOLUTE BASE_DIR ${PROJECT_SOURCE_DIR})
   add_custom_command(OUTPUT ${_made}/${name}.gz
@@ -55,5 +55,5 @@ foreach(size 32 48 64 128 256)
   install(FILES packaging/icons/parvona-${size}.png DESTINATION share/icons/hicolor/${size}x${size}/apps
     RENAME parvona.png)
 endforeach()
-install(FILES ${_made}/parvona.6.gz ${_made}/parvona-trace.6.gz DESTINATION share/man/man6)
+install(FILES ${_made}/parvona.6.gz ${_made}/parvona-trace.6.gz ${_made}/parvona-check.6.gz DESTINATION share/man/man6)
 install(FILES packaging/copyright ${_made}/changelog.gz DESTINATION share/doc/parvona)

@@ -18,12 +18,14 @@
 #include "present/data_files.h"
 #include "present/mixer_format.h"
 #include "present/sound.h"
+#include "version.h"
 #include "words.h"
 
 namespace {
 
 const char* const Usage =
     "usage: parvona-check [DIR]\n"
+    "       parvona-check --version\n"
     "Checks the twelve data files the game reads from DIR/data (DIR: the folder the game runs in,\n"
     "by default this one), with the game's own loading code. Exit status: 0 the game starts with\n"
     "every file, 1 it does not start, 2 it starts with a picture or sound missing or silent,\n"
@@ -132,6 +134,10 @@ std::string List(const std::vector<std::string>& paths) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("parvona-check %s\n", PARVONA_VERSION);
+    return 0;
+  }
   if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {
     const bool help = argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0);
     std::fputs(Usage, help ? stdout : stderr);
