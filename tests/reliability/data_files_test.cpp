@@ -11,6 +11,7 @@
 
 #include "present/bitmap.h"
 #include "present/data_file.h"
+#include "present/data_files.h"
 #include "present/sound.h"
 #include "reliability/crafted_files.h"
 #include "support/headless_game.h"
@@ -19,11 +20,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const bitmapFiles[] = {"fondoA.bmp",      "fondoB.bmp",      "pelota.bmp",
-                                   "personaje_1.bmp", "personaje_2.bmp", "fuente.bmp"};
+// A data file's name inside data/.
+std::string NameOf(int file) { return std::string(DataFilePath(static_cast<DataFile>(file))).substr(5); }
+std::vector<std::string> Names(int first, int end) {
+  std::vector<std::string> names;
+  for (int f = first; f < end; ++f) names.push_back(NameOf(f));
+  return names;
+}
+const std::vector<std::string> bitmapFiles = Names(0, BitmapFileCount);
 // In SoundId order.
-const char* const soundFiles[] = {"andar.wav",    "fallo.wav",  "fintiempo.wav",
-                                  "cabezazo.wav", "fallo2.wav", "comienzo.wav"};
+const std::vector<std::string> soundFiles = Names(BitmapFileCount, DataFileCount);
 
 std::string Original(const std::string& name) {
   std::ifstream in(std::string(PARVONA_DATA_DIR) + "/" + name, std::ios::binary);
@@ -46,9 +52,9 @@ struct Case {
 
 std::vector<Case> AllCases() {
   std::vector<Case> cases;
-  for (const char* f : bitmapFiles)
-    for (const Damage& d : BitmapDamage()) cases.push_back({f, &d, std::string(f) == "fondoB.bmp"});
-  for (const char* f : soundFiles)
+  for (const std::string& f : bitmapFiles)
+    for (const Damage& d : BitmapDamage()) cases.push_back({f, &d, f == "fondoB.bmp"});
+  for (const std::string& f : soundFiles)
     for (const Damage& d : WaveDamage()) cases.push_back({f, &d, true});
   return cases;
 }
@@ -65,22 +71,30 @@ RunResult RunGameWith(const Case& c) {
                               150);
 }
 
-TEST(GameBinary, EveryDamagedDataFileGivesItsOutcome) {
+// Every case and the intact data through `run`, a few at a time (a run is
+// mostly start-up, so that keeps both cores busy); results in case order.
+std::vector<std::pair<Case, RunResult>> RunEveryCase(RunResult (*run)(const Case&)) {
   std::vector<Case> cases = AllCases();
   cases.push_back({"intact data", nullptr, true});
-  // A run is mostly start-up; a few at a time keep both cores busy.
+  std::vector<std::pair<Case, RunResult>> results;
   constexpr std::size_t Batch = 8;
   for (std::size_t first = 0; first < cases.size(); first += Batch) {
     std::vector<std::future<RunResult>> runs;
     for (std::size_t i = first; i < cases.size() && i < first + Batch; ++i)
-      runs.push_back(std::async(std::launch::async, RunGameWith, cases[i]));
-    for (std::size_t i = first; i < cases.size() && i < first + Batch; ++i) {
-      const Case& c = cases[i];
-      const RunResult r = runs[i - first].get();
-      SCOPED_TRACE(c.file + (c.damage ? std::string(" ") + c.damage->name : std::string()));
-      EXPECT_EQ(r.status, c.starts ? 0 : 1);
-      EXPECT_EQ(r.output, "");
-    }
+      runs.push_back(std::async(std::launch::async, run, cases[i]));
+    for (std::size_t i = first; i < cases.size() && i < first + Batch; ++i)
+      results.emplace_back(cases[i], runs[i - first].get());
+  }
+  return results;
+}
+
+std::string CaseName(const Case& c) { return c.file + (c.damage ? std::string(" ") + c.damage->name : std::string()); }
+
+TEST(GameBinary, EveryDamagedDataFileGivesItsOutcome) {
+  for (const auto& [c, r] : RunEveryCase(RunGameWith)) {
+    SCOPED_TRACE(CaseName(c));
+    EXPECT_EQ(r.status, c.starts ? 0 : 1);
+    EXPECT_EQ(r.output, "");
   }
 }
 
@@ -94,35 +108,25 @@ RunResult CheckWith(const Case& c) {
 // The game's outcomes above, as parvona-check foretells them: 1 where the game
 // does not start, 2 where it starts without that picture or sound.
 TEST(CheckTool, AgreesWithTheGameOnEveryDamagedDataFile) {
-  std::vector<Case> cases = AllCases();
-  cases.push_back({"intact data", nullptr, true});
-  constexpr std::size_t Batch = 8;
-  for (std::size_t first = 0; first < cases.size(); first += Batch) {
-    std::vector<std::future<RunResult>> runs;
-    for (std::size_t i = first; i < cases.size() && i < first + Batch; ++i)
-      runs.push_back(std::async(std::launch::async, CheckWith, cases[i]));
-    for (std::size_t i = first; i < cases.size() && i < first + Batch; ++i) {
-      const Case& c = cases[i];
-      const RunResult r = runs[i - first].get();
-      SCOPED_TRACE(c.file + (c.damage ? std::string(" ") + c.damage->name : std::string()));
-      EXPECT_EQ(r.status, !c.damage ? 0 : c.starts ? 2 : 1) << r.output;
-      if (!c.damage) continue;
-      const std::string prefix = "\ndata/" + c.file + ": ";
-      const std::size_t at = ("\n" + r.output).find(prefix);
-      ASSERT_NE(at, std::string::npos) << r.output;
-      const std::string line = r.output.substr(at, r.output.find('\n', at) - at);
-      EXPECT_EQ(line.find("used as is"), std::string::npos) << line;
-      EXPECT_EQ(line.find("when loaded"), std::string::npos) << line;
-    }
+  for (const auto& [c, r] : RunEveryCase(CheckWith)) {
+    SCOPED_TRACE(CaseName(c));
+    EXPECT_EQ(r.status, !c.damage ? 0 : c.starts ? 2 : 1) << r.output;
+    if (!c.damage) continue;
+    const std::string prefix = "\ndata/" + c.file + ": ";
+    const std::size_t at = ("\n" + r.output).find(prefix);
+    ASSERT_NE(at, std::string::npos) << r.output;
+    const std::string line = r.output.substr(at, r.output.find('\n', at) - at);
+    EXPECT_EQ(line.find("used as is"), std::string::npos) << line;
+    EXPECT_EQ(line.find("when loaded"), std::string::npos) << line;
   }
 }
 
 using DataFileTest = GameTest;
 
 TEST_F(DataFileTest, ADamagedBitmapDoesNotLoad) {
-  for (const char* f : bitmapFiles) {
+  for (const std::string& f : bitmapFiles) {
     for (const Damage& d : BitmapDamage()) {
-      SCOPED_TRACE(std::string(f) + " " + d.name);
+      SCOPED_TRACE(f + " " + d.name);
       DataDir dir;
       Spoil(dir, f, d);
       EXPECT_EQ(LoadBitmap(dir.file(f).c_str(), 1), nullptr);
@@ -133,7 +137,7 @@ TEST_F(DataFileTest, ADamagedBitmapDoesNotLoad) {
 TEST_F(DataFileTest, ADamagedSoundSilencesThatEffectAlone) {
   for (int id = 0; id < SoundCount; ++id) {
     for (const Damage& d : WaveDamage()) {
-      SCOPED_TRACE(std::string(soundFiles[id]) + " " + d.name);
+      SCOPED_TRACE(soundFiles[id] + " " + d.name);
       Spoil(data, soundFiles[id], d);
       ASSERT_EQ(SoundStart(), 0);
       for (int other = 0; other < SoundCount; ++other) EXPECT_EQ(SoundBank[other] == nullptr, other == id) << other;

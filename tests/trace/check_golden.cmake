@@ -1,6 +1,7 @@
 # Reruns one golden script through parvona-trace and compares the output
 # with the checked-in trace, byte for byte.
 # -DTRACE=tool -DDATA=dir-with-data -DSCRIPT=x.script -DGOLDEN=x.trace -DOUT=result
+# [-DRUNNER=program]: runs the tool through it (node for the web build's parvona-trace.js).
 # The script's own options are on its first line, "# args: ..." (scripts/common.sh trace_args).
 file(READ "${SCRIPT}" head LIMIT 1000)
 set(argLine "")
@@ -8,10 +9,14 @@ if(head MATCHES "^# args:([^\n]*)")
   set(argLine "${CMAKE_MATCH_1}")
 endif()
 separate_arguments(args UNIX_COMMAND "${argLine}")
-execute_process(COMMAND "${TRACE}" -C "${DATA}" ${args} --script "${SCRIPT}"
+set(command "${TRACE}")
+if(RUNNER)
+  set(command "${RUNNER}" "${TRACE}")
+endif()
+execute_process(COMMAND ${command} -C "${DATA}" ${args} --script "${SCRIPT}"
                 OUTPUT_FILE "${OUT}" RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
-  message(FATAL_ERROR "parvona-trace exited with ${status}")
+  message(FATAL_ERROR "${command} exited with ${status}")
 endif()
 execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${GOLDEN}" "${OUT}" RESULT_VARIABLE differs)
 if(differs)
