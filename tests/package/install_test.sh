@@ -20,6 +20,7 @@ fail() {
 "$cmake" --install "$build" --prefix "$work" >/dev/null || fail "cmake --install failed"
 
 expected="games/parvona
+games/parvona-check
 games/parvona-trace
 lib/games/parvona/parvona
 share/applications/io.github.parvona.parvona.desktop
@@ -30,14 +31,12 @@ for f in andar.wav cabezazo.wav comienzo.wav fallo.wav fallo2.wav fintiempo.wav 
   expected+=$'\n'"share/games/parvona/data/$f"
 done
 for size in 128 256 32 48 64; do expected+=$'\n'"share/icons/hicolor/${size}x${size}/apps/parvona.png"; done
-expected+=$'\n'"share/man/man6/parvona-trace.6.gz"$'\n'"share/man/man6/parvona.6.gz"
+expected+=$'\n'"share/man/man6/parvona-check.6.gz"$'\n'"share/man/man6/parvona-trace.6.gz"$'\n'"share/man/man6/parvona.6.gz"
 expected+=$'\n'"share/metainfo/io.github.parvona.parvona.metainfo.xml"
-# parvona-check joins the tools when its branch is built.
-actual=$(cd "$work" && find . -type f ! -path ./games/parvona-check ! -path ./share/man/man6/parvona-check.6.gz |
-  sed 's#^\./##' | LC_ALL=C sort)
+actual=$(cd "$work" && find . -type f | sed 's#^\./##' | LC_ALL=C sort)
 expected=$(LC_ALL=C sort <<<"$expected")
 [ "$actual" = "$expected" ] || fail "installed files differ:"$'\n'"$(diff <(echo "$expected") <(echo "$actual"))"
-for f in games/parvona games/parvona-trace lib/games/parvona/parvona; do
+for f in games/parvona games/parvona-check games/parvona-trace lib/games/parvona/parvona; do
   [ -x "$work/$f" ] || fail "$f is not executable"
 done
 [ -z "$(cd "$work" && find . -type f -perm /111 ! -path './games/*' ! -path ./lib/games/parvona/parvona)" ] ||
@@ -65,11 +64,17 @@ wait "$game" || status=$?
 game=""
 [ "$status" = 0 ] || fail "quitting gave status $status through the launcher, not 0"
 
+# The installed check tool, run where the game runs, finds every file usable.
+(cd "$work/share/games/parvona" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$work/games/parvona-check" >/dev/null) ||
+  fail "parvona-check does not pass the installed data"
+
 # A start-up failure's status comes through too.
 rm "$work/share/games/parvona/data/fondoA.bmp"
 status=0
 (cd / && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$work/games/parvona") || status=$?
 [ "$status" = 1 ] || fail "a missing bitmap gave status $status through the launcher, not 1"
 
-"$work/games/parvona-trace" --version | grep -qx "parvona-trace [0-9.]*" || fail "parvona-trace --version"
+for tool in parvona-trace parvona-check; do
+  "$work/games/$tool" --version | grep -qx "$tool [0-9.]*" || fail "$tool --version"
+done
 echo "install test: layout, launcher from /, statuses 0 and 1 passed through"
