@@ -60,6 +60,21 @@ struct Sum {
   }
 };
 
+// The sub-samples of pixel (x, y) on a canvas `width` pixels wide: all of them,
+// or only those a shape covered.
+Sum PixelSamples(const std::vector<Rgb>& samples, const std::vector<unsigned char>& covered, int width, int x, int y,
+                 bool coveredOnly) {
+  constexpr int sub = Canvas::kSub;
+  Sum sum;
+  const int sw = width * sub;
+  for (int j = 0; j < sub; ++j)
+    for (int i = 0; i < sub; ++i) {
+      const std::size_t k = std::size_t(y * sub + j) * std::size_t(sw) + std::size_t(x * sub + i);
+      if (!coveredOnly || covered[k]) sum.Add(samples[k]);
+    }
+  return sum;
+}
+
 }  // namespace
 
 Image Canvas::Resolve() const { return ResolvePixels(false); }
@@ -68,15 +83,9 @@ Image Canvas::ResolveKeyed() const { return ResolvePixels(true); }
 
 Image Canvas::ResolvePixels(bool keyed) const {
   Image out(width_, height_, kMagenta);
-  const int sw = width_ * kSub;
   for (int y = 0; y < height_; ++y)
     for (int x = 0; x < width_; ++x) {
-      Sum sum;
-      for (int j = 0; j < kSub; ++j)
-        for (int i = 0; i < kSub; ++i) {
-          const std::size_t k = std::size_t(y * kSub + j) * std::size_t(sw) + std::size_t(x * kSub + i);
-          if (!keyed || covered_[k]) sum.Add(samples_[k]);
-        }
+      const Sum sum = PixelSamples(samples_, covered_, width_, x, y, keyed);
       if (!keyed || 2 * sum.n >= kSub * kSub) out.At(x, y) = sum.Mean();
     }
   return out;
@@ -84,15 +93,9 @@ Image Canvas::ResolvePixels(bool keyed) const {
 
 RgbaImage Canvas::ResolveRgba() const {
   RgbaImage out(width_, height_);
-  const int sw = width_ * kSub;
   for (int y = 0; y < height_; ++y)
     for (int x = 0; x < width_; ++x) {
-      Sum sum;
-      for (int j = 0; j < kSub; ++j)
-        for (int i = 0; i < kSub; ++i) {
-          const std::size_t k = std::size_t(y * kSub + j) * std::size_t(sw) + std::size_t(x * kSub + i);
-          if (covered_[k]) sum.Add(samples_[k]);
-        }
+      const Sum sum = PixelSamples(samples_, covered_, width_, x, y, true);
       if (sum.n == 0) continue;
       const Rgb c = sum.Mean();
       const int total = kSub * kSub;
