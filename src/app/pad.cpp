@@ -67,6 +67,9 @@ void ResetPads() {
 
 int DeviceButtonHeld(SDL_Joystick* joystick, int button) {
   if (activeLayout != PadLayout::Device || button < 0 || button >= 32) return 0;
+  // Asked several times a tick: SDL's own joystick answers for the one button
+  // without reading the whole pad.
+  if (source == ReadSdlPad) return joystick && SDL_JoystickGetButton(joystick, button) ? 1 : 0;
   return (source(0, joystick).buttons >> button) & 1u;
 }
 
