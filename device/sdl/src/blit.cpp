@@ -73,7 +73,8 @@ Rows RowsFor(SDL_Surface* src, const SDL_Rect* sr, SDL_Surface* dst, const SDL_R
   Rows r;
   r.srcBpp = src->format->BytesPerPixel;
   r.dstBpp = dst->format->BytesPerPixel;
-  r.src = static_cast<const Uint8*>(src->pixels) + sr->y * src->pitch + sr->x * r.srcBpp;
+  const void* pixels = src->map->rlePixels ? src->map->rlePixels : src->pixels;
+  r.src = static_cast<const Uint8*>(pixels) + sr->y * src->pitch + sr->x * r.srcBpp;
   r.dst = static_cast<Uint8*>(dst->pixels) + dr->y * dst->pitch + dr->x * r.dstBpp;
   r.w = sr->w;
   r.h = sr->h;
@@ -196,9 +197,9 @@ int SoftBlit(SDL_Surface* src, SDL_Rect* srcrect, SDL_Surface* dst, SDL_Rect* ds
   // Like SDL, a keyed surface allowed run-length form takes it at its first blit.
   const bool rle = (src->flags & SDL_RLEACCELOK) && identity && keyed && !sf->Amask;
   if (rle)
-    src->flags |= SDL_RLEACCEL;
+    Rle(src);
   else
-    src->flags &= ~SDL_RLEACCEL;
+    UnRle(src);
   if (!srcrect->w || !srcrect->h) return 0;
   const Rows r = RowsFor(src, srcrect, dst, dstrect);
   const bool is565 = df->BytesPerPixel == 2 && (df->Gmask == 0x07e0 || df->Rmask == 0x07e0 || df->Bmask == 0x07e0) &&

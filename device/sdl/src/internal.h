@@ -4,11 +4,17 @@
 
 // Per-surface blit state kept where SDL keeps it (SDL_Surface::map).
 struct SDL_BlitMap {
-  SDL_Surface* dst;
-  unsigned int formatVersion;
+  // While a keyed surface is in run-length form SDL has freed its pixels (the
+  // pointer reads null); the backend keeps them here instead.
+  void* rlePixels;
 };
 
 namespace sdlbackend {
+
+// Puts a surface's pixels back where a program sees them (SDL decoding its run-length form).
+void UnRle(SDL_Surface* surface);
+// Takes them away again, as SDL does when it makes the run-length form.
+void Rle(SDL_Surface* surface);
 
 SDL_PixelFormat* AllocFormat(int bpp, Uint32 rmask, Uint32 gmask, Uint32 bmask, Uint32 amask);
 void FreeFormat(SDL_PixelFormat* format);

@@ -7,6 +7,24 @@
 
 using namespace sdlbackend;
 
+namespace sdlbackend {
+
+void UnRle(SDL_Surface* surface) {
+  surface->flags &= ~SDL_RLEACCEL;
+  if (!surface->map->rlePixels) return;
+  surface->pixels = surface->map->rlePixels;
+  surface->map->rlePixels = nullptr;
+}
+
+void Rle(SDL_Surface* surface) {
+  surface->flags |= SDL_RLEACCEL;
+  if (surface->map->rlePixels || (surface->flags & SDL_PREALLOC)) return;
+  surface->map->rlePixels = surface->pixels;
+  surface->pixels = nullptr;
+}
+
+}  // namespace sdlbackend
+
 namespace {
 
 bool IntersectRect(const SDL_Rect* a, const SDL_Rect* b, SDL_Rect* out) {
@@ -80,6 +98,7 @@ extern "C" SDL_Surface* SDL_CreateRGBSurfaceFrom(void* pixels, int width, int he
 extern "C" void SDL_FreeSurface(SDL_Surface* surface) {
   if (!surface || surface == SDL_GetVideoSurface()) return;
   if (--surface->refcount > 0) return;
+  UnRle(surface);
   FreeFormat(surface->format);
   free(surface->map);
   if (!(surface->flags & SDL_PREALLOC)) free(surface->pixels);
@@ -87,12 +106,18 @@ extern "C" void SDL_FreeSurface(SDL_Surface* surface) {
 }
 
 extern "C" int SDL_LockSurface(SDL_Surface* surface) {
+  if (!surface->locked && (surface->flags & SDL_RLEACCEL)) {
+    // Decoded while locked; the flag stays, so unlocking encodes it again.
+    UnRle(surface);
+    surface->flags |= SDL_RLEACCEL;
+  }
   ++surface->locked;
   return 0;
 }
 
 extern "C" void SDL_UnlockSurface(SDL_Surface* surface) {
-  if (surface->locked) --surface->locked;
+  if (!surface->locked || --surface->locked) return;
+  if (surface->flags & SDL_RLEACCEL) Rle(surface);
 }
 
 extern "C" int SDL_SetColorKey(SDL_Surface* surface, Uint32 flag, Uint32 key) {
@@ -102,7 +127,7 @@ extern "C" int SDL_SetColorKey(SDL_Surface* surface, Uint32 flag, Uint32 key) {
     flag = 0;
   if (flag == (surface->flags & (SDL_SRCCOLORKEY | SDL_RLEACCELOK)) && key == surface->format->colorkey) return 0;
   // A changed key drops the run-length form; the next blit makes it again.
-  surface->flags &= ~SDL_RLEACCEL;
+  UnRle(surface);
   if (flag) {
     surface->flags |= SDL_SRCCOLORKEY;
     surface->format->colorkey = key;
@@ -124,7 +149,7 @@ extern "C" int SDL_SetAlpha(SDL_Surface* surface, Uint32 flag, Uint8 value) {
     flag = 0;
   if (flag == (surface->flags & (SDL_SRCALPHA | SDL_RLEACCELOK)) && (!flag || value == surface->format->alpha))
     return 0;
-  if (!(flag & SDL_RLEACCELOK)) surface->flags &= ~SDL_RLEACCEL;
+  if (!(flag & SDL_RLEACCELOK)) UnRle(surface);
   if (flag) {
     surface->flags |= SDL_SRCALPHA;
     surface->format->alpha = value;

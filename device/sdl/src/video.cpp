@@ -94,8 +94,9 @@ extern "C" SDL_Surface* SDL_SetVideoMode(int width, int height, int bpp, Uint32 
   CloseScreen();
   SDL_Surface* s = SDL_CreateRGBSurface(SDL_SWSURFACE, width, height, bpp, 0, 0, 0, 0);
   if (!s) return nullptr;
-  // The screen's flags as SDL's software screens report them: only full-screen carries over.
-  s->flags = flags & SDL_FULLSCREEN;
+  // The screen's flags as SDL's software screens report them: only full-screen carries over,
+  // and with no window manager the screen has no frame.
+  s->flags = (flags & SDL_FULLSCREEN) | SDL_NOFRAME;
   screen = s;
   if (video->open && !video->open(screen)) {
     screen = nullptr;
