@@ -40,6 +40,10 @@ static const struct {
 static int kernel_open_flags(int flags) {
   int kernel = flags & O_ACCMODE;
   int rest = flags & ~(O_ACCMODE | O_CLOEXEC);
+#ifdef O_BINARY
+  /* fopen's "b": Linux has no text mode. */
+  rest &= ~O_BINARY;
+#endif
   for (unsigned i = 0; i < OPEN_FLAG_COUNT; ++i) {
     if (rest & open_flags[i].library) {
       kernel |= open_flags[i].kernel;

@@ -16,8 +16,10 @@ std::string pendingSounds;
 void PrintFloat(FILE* out, float value) { std::fprintf(out, " %.9g", static_cast<double>(value)); }
 
 void PrintPlayer(FILE* out, const Player& p) {
-  std::fprintf(out, " %d %d %d %d %d %d %d", p.x, p.y, static_cast<int>(p.state), p.frame, p.hitPose, p.hitTimer,
-               p.jumpCounter);
+  // The fields are int32_t, which is long in some C libraries (newlib): printed as int.
+  std::fprintf(out, " %d %d %d %d %d %d %d", static_cast<int>(p.x), static_cast<int>(p.y), static_cast<int>(p.state),
+               static_cast<int>(p.frame), static_cast<int>(p.hitPose), static_cast<int>(p.hitTimer),
+               static_cast<int>(p.jumpCounter));
 }
 
 }  // namespace
@@ -37,10 +39,11 @@ void PrintTraceLine(FILE* out, int64_t tick, const GameContext& ctx) {
   std::fprintf(out, "%lld %d %d", static_cast<long long>(tick), static_cast<int>(currentMode),
                static_cast<int>(b.state));
   for (float value : {b.x, b.y, b.vx, b.vy, b.angle, b.speed, b.spin}) PrintFloat(out, value);
-  std::fprintf(out, " %d %d %d", b.timer, b.serveX, b.alpha);
+  std::fprintf(out, " %d %d %d", static_cast<int>(b.timer), static_cast<int>(b.serveX), static_cast<int>(b.alpha));
   PrintPlayer(out, *ctx.player1);
   PrintPlayer(out, *ctx.player2);
-  std::fprintf(out, " %d %d %d %s\n", ctx.scoreboard->points1, ctx.scoreboard->points2, touchCounter,
+  std::fprintf(out, " %d %d %d %s\n", static_cast<int>(ctx.scoreboard->points1),
+               static_cast<int>(ctx.scoreboard->points2), static_cast<int>(touchCounter),
                pendingSounds.empty() ? "-" : pendingSounds.c_str());
   pendingSounds.clear();
 }
