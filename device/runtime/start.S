@@ -16,6 +16,7 @@ _start:
         .size _start, . - _start
 
 @ The C library's constructor walk calls these; .init_array does the real work.
+        .section .text._init, "ax", %progbits
         .global _init
         .type _init, %function
 _init:
@@ -27,6 +28,8 @@ _fini:
         bx      lr
         .size _fini, . - _fini
 
+@ In a section of its own, so that a program without threads drops it.
+        .section .text.kernel_clone_raw, "ax", %progbits
 @ int kernel_clone_raw(int (*fn)(void*), void* stack_top, void* arg, int flags):
 @ the child starts on its own stack, calls fn(arg) and ends with fn's result; it
 @ returns into nothing of the parent's. The parent gets the child's id or -errno.
