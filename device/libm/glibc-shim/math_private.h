@@ -1,8 +1,8 @@
 /* For glibc's double routines on the handheld: the few internal names they use. */
 #ifndef PARVONA_GLIBC_SHIM_MATH_PRIVATE_H
 #define PARVONA_GLIBC_SHIM_MATH_PRIVATE_H
-#include <math.h>
 #include <errno.h>
+#include <math.h>
 #include <stdint.h>
 #define __set_errno(e) (errno = (e))
 #define attribute_hidden
