@@ -49,7 +49,7 @@ TEST(CheckTool, AFileTheGameCannotUseIsNamedWithWhatTheGameDoesWithoutIt) {
     int status;
     const char* says;
   } cases[] = {
-      {"pelota.bmp", nullptr, 1, "missing; put one there (docs/modding.md says what it holds)"},
+      {"pelota.bmp", nullptr, 1, "missing; put one there: docs/modding.md says what it holds"},
       {"pelota.bmp", "not-a-bitmap.jpg", 1,
        "JPEG data, not a bitmap; save it as BMP: convert in.png -type truecolor BMP3:out.bmp "
        "(without it the game does not start)"},

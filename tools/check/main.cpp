@@ -83,7 +83,7 @@ bool ReadWhole(const char* path, std::vector<std::uint8_t>& bytes, std::string& 
   if (ReadDataFile(path, bytes)) return true;
   struct stat st {};
   if (stat(path, &st) != 0) {
-    why = errno == ENOENT ? "missing; put one there (" + ModdingGuide() + " says what it holds)"
+    why = errno == ENOENT ? "missing; put one there: " + ModdingGuide() + " says what it holds"
                           : std::string("cannot be read: ") + std::strerror(errno);
   } else if (S_ISDIR(st.st_mode)) {
     why = "a folder, not a file";
