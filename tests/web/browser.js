@@ -196,7 +196,7 @@ const CASES = {
     assert.strictEqual(await H.probe(page, PROBE.running), 1);
   },
 
-  async 'Escape asks first; Escape again or Enter ends the game, any other key goes back'(h) {
+  async 'Escape asks first, then Escape or Enter ends the game and any other key goes back'(h) {
     const page = await H.openGame(h);
     const logs = [];
     page.on('console', (m) => logs.push(m.text()));
