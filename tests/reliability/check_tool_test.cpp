@@ -51,12 +51,12 @@ TEST(CheckTool, AFileTheGameCannotUseIsNamedWithWhatTheGameDoesWithoutIt) {
   } cases[] = {
       {"pelota.bmp", nullptr, 1, "missing; put one there: docs/modding.md says what it holds"},
       {"pelota.bmp", "not-a-bitmap.jpg", 1,
-       "JPEG data, not a bitmap; save it as BMP: convert in.png -type truecolor BMP3:out.bmp "
+       "JPEG data, not a bitmap; save it as BMP: convert in.jpg -type truecolor BMP3:out.bmp "
        "(without it the game does not start)"},
       {"fondoB.bmp", nullptr, 2, "(without it the TwoPlayer court is black)"},
       {"fallo.wav", nullptr, 2, "(without it points are silent)"},
       {"comienzo.wav", "court-rle8.bmp", 2,
-       "a BMP picture, not a WAV sound; save it again as a 16-bit PCM WAV: sox in.wav -r 22050 -c 1 -b 16 out.wav"},
+       "a BMP picture, not a WAV sound; save it as a 16-bit PCM WAV: sox in.wav -r 22050 -c 1 -b 16 out.wav"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " " + c.says);

@@ -70,6 +70,20 @@ const char* EncodingName(std::uint32_t e) {
 const char* const SaveBmp = "save it again as a 24-bit BMP: convert in.png -type truecolor BMP3:out.bmp";
 const char* const SaveWav = "save it again as a 16-bit PCM WAV: sox in.wav -r 22050 -c 1 -b 16 out.wav";
 
+// The name a command gives the file it starts from: in.EXT, by what the file really holds.
+std::string InputName(const std::uint8_t* bytes, std::size_t size, const char* otherwise) {
+  const struct {
+    const char* magic;
+    std::size_t at;
+    const char* name;
+  } kinds[] = {{"\xFF\xD8\xFF", 0, "in.jpg"}, {"\x89PNG", 0, "in.png"}, {"GIF8", 0, "in.gif"},
+               {"WEBP", 8, "in.webp"},        {"OggS", 0, "in.ogg"},    {"fLaC", 0, "in.flac"},
+               {"ID3", 0, "in.mp3"},          {"AIFF", 8, "in.aiff"},   {"AIFC", 8, "in.aiff"}};
+  for (const auto& k : kinds)
+    if (StartsWith(bytes, size, k.magic, k.at)) return k.name;
+  return otherwise;
+}
+
 }  // namespace
 
 std::string Format(const char* format, ...) {
@@ -136,7 +150,7 @@ std::string BitmapRefusal(const PreparedBitmap& p, const std::uint8_t* bytes, st
     case BmpFault::Magic: {
       const std::string kind = KindOfData(bytes, size);
       return (kind.empty() ? std::string("not a bitmap (it does not start with BM)") : kind + ", not a bitmap") +
-             "; save it as BMP: convert in.png -type truecolor BMP3:out.bmp";
+             "; save it as BMP: convert " + InputName(bytes, size, "in.png") + " -type truecolor BMP3:out.bmp";
     }
     case BmpFault::HeaderSize:
       return Format("a bitmap header of %u bytes, a kind the game does not know; %s", f.infoSize, SaveBmp);
@@ -193,7 +207,8 @@ std::string SoundRefusal(const PreparedSound& p, const std::uint8_t* bytes, std:
       return Format("only %zu bytes, too short for a WAV sound (cut short?); %s", size, SaveWav);
     case WavFault::Riff: {
       const std::string kind = KindOfData(bytes, size);
-      return (kind.empty() ? std::string("not a WAV sound") : kind + ", not a WAV sound") + "; " + SaveWav;
+      return (kind.empty() ? std::string("not a WAV sound") : kind + ", not a WAV sound") +
+             "; save it as a 16-bit PCM WAV: sox " + InputName(bytes, size, "in.wav") + " -r 22050 -c 1 -b 16 out.wav";
     }
     case WavFault::Chunk:
       return Format("a part of the file runs past its end (cut short?); %s", SaveWav);
