@@ -246,7 +246,9 @@ TEST_F(BitmapFormatsTest, DamagedRleDataIsRefusedWithItsReason) {
     std::size_t width, stride;
     std::uint8_t last;  // the row's last pixel
   } padded[] = {
+      {"RLE8, 349 of 352", WithRleData(Narrowed(wide, 349), string("\xFF\5\x61\5", 4) + rows16), 349, 352, 5},
       {"RLE8, 350 of 352", WithRleData(wide, string("\xFF\5\x61\5", 4) + rows16), 350, 352, 5},
+      {"RLE8, 351 of 352", WithRleData(Narrowed(wide, 351), string("\xFF\5\x61\5", 4) + rows16), 351, 352, 5},
       {"RLE4, 61 of 64", WithRleData(rle4Width61, string("\x40\x12", 2) + rows48), 61, 64, 1},
   };
   for (const auto& c : padded) {
