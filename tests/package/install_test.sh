@@ -46,6 +46,14 @@ done
 [ -z "$(cd "$work" && find . -type f -perm /111 ! -path './games/*' ! -path ./lib/games/parvona/parvona)" ] ||
   fail "data files are executable"
 
+# The manual page points to the checker; the menu entry names the window's class (SDL's, the
+# program's name), so that a dock shows the entry's icon for the window.
+gzip -dc "$work/share/man/man6/parvona.6.gz" | sed -n '/^\.SH SEE ALSO/,$p' >"$work/see-also"
+grep -qF '.BR parvona\-check (6)' "$work/see-also" || fail "man 6 parvona: SEE ALSO does not name parvona-check(6)"
+grep -qx 'StartupWMClass=parvona' "$work/share/applications/io.github.parvona.parvona.desktop" ||
+  fail "the desktop entry has no StartupWMClass=parvona"
+rm "$work/see-also"
+
 # A mod for the launcher's --data, as the installed data was.
 mod="$(dirname "$work")/$(basename "$work")-my mod"
 mkdir -p "$mod"
