@@ -20,7 +20,6 @@
 #include "app/frame.h"
 #include "app/mainloop.h"
 #include "app/match.h"
-#include "app/scoreboard.h"
 #include "app/startup.h"
 #include "court/ball.h"
 #include "court/geometry.h"
@@ -40,8 +39,8 @@ const DataFile matchFiles[] = {DataFile::Pelota, DataFile::Personaje1, DataFile:
 
 // Player 1 chases the ball on its side and jumps at it, so rallies go on.
 void SteerPlayer1() {
-  const Ball& b = *ctx.ball;
-  const float px = static_cast<float>(ctx.player1->x);
+  const Ball& b = ctx.match.ball;
+  const float px = static_cast<float>(ctx.match.player1.x);
   held[Button::P1Left] = held[Button::P1Right] = held[Button::P1JumpVsCpu] = 0;
   if (b.x < NetAxisF) {
     if (px > b.x - 10.0f)
@@ -74,14 +73,14 @@ class BenchDriver : public PassDriver {
 
 // Keeps the benchmark in a running rally: a finished match is replaced off the clock.
 void KeepMatchGoing(benchmark::State& state) {
-  if (!MatchIsOver(ctx)) return;
+  if (!MatchIsOver(ctx.match)) return;
   state.PauseTiming();
   EndMatchIfOver(ctx);
   state.ResumeTiming();
 }
 
 void WarmUpToRally() {
-  for (int i = 0; i < 2000 && ctx.ball->state != BallState::InPlay; ++i) Tick();
+  for (int i = 0; i < 2000 && ctx.match.ball.state != BallState::InPlay; ++i) Tick();
 }
 
 void BM_RunTick(benchmark::State& state) {
@@ -94,14 +93,15 @@ void BM_RunTick(benchmark::State& state) {
 
 // Floor of a tick: the ball's flight step alone, on a copy of a ball in flight.
 void Floor_MoveBall(benchmark::State& state) {
-  Ball ball = *ctx.ball;
+  Ball ball = ctx.match.ball;
+  int32_t touches = 0;
   ball.state = BallState::InPlay;
   ball.x = 200.0f;
   ball.y = 100.0f;
   ball.vx = 3.0f;
   ball.vy = 2.0f;
   for (auto _ : state) {
-    if (MoveBall(&ball)) ball.vy = 4.0f;
+    if (MoveBall(ball, touches)) ball.vy = 4.0f;
     benchmark::DoNotOptimize(ball);
   }
 }
@@ -202,13 +202,14 @@ void BM_AllocationsPerPass(benchmark::State& state) {
   for (int i = 0; i < 100; ++i) RunPass(ctx, onePass);  // first blits may build SDL's blit maps
   long rallyPasses = 0, rallyAllocs = 0, fadePasses = 0, fadeAllocs = 0;
   for (auto _ : state) {
-    const bool fading = ctx.ball->state == BallState::Dead || ctx.ball->state == BallState::ServeIn;
-    const Scoreboard* board = ctx.scoreboard;
+    const BallState ballState = ctx.match.ball.state;
+    const bool fading = ballState == BallState::Dead || ballState == BallState::ServeIn;
+    const SDL_Surface* digits = ctx.sprites.digits;
     const long before = AllocationCount();
     RunPass(ctx, onePass);
     PlaySound(SoundId::HeaderHit);
     const long made = AllocationCount() - before;
-    if (ctx.scoreboard != board) continue;  // a new match: its loading is measured apart
+    if (ctx.sprites.digits != digits) continue;  // a new match: its loading is measured apart
     (fading ? fadeAllocs : rallyAllocs) += made;
     ++(fading ? fadePasses : rallyPasses);
   }
