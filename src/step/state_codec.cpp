@@ -98,12 +98,15 @@ struct Hasher {
   }
 };
 
-// Far beyond anything play reaches, near enough that no step can overflow.
-constexpr float FloatBound = 1.0e6f;
-constexpr int32_t IntBound = 1000000;
+// Bounds a little beyond what play reaches, so that no step of a decoded state can
+// overflow: positions stay far inside the range where the head test's squares fit an int.
+constexpr float PositionBound = 10000.0f;
+constexpr float VelocityBound = 1000.0f;
+constexpr float AngleBound = 100000.0f;
+constexpr int32_t ScoreBound = 1000000;
 
 bool Within(int32_t v, int32_t low, int32_t high) { return v >= low && v <= high; }
-bool SaneFloat(float v) { return std::isfinite(v) && std::fabs(v) <= FloatBound; }
+bool Near(float v, float bound) { return std::isfinite(v) && std::fabs(v) <= bound; }
 
 // The frames of an animation row before its -1.
 int RowLength(PlayerState state) {
@@ -125,14 +128,16 @@ bool PlayerIsValid(const Player& p, int number) {
   if (!Within(p.animIndex, 0, RowLength(p.state) - 1)) return false;
   if (!Within(p.frame, 0, 9) || !Within(p.animDelay, 0, 5)) return false;
   if (!Within(p.hitPose, 0, 3) || !Within(p.hitTimer, 0, 20)) return false;
-  return Within(p.x, -IntBound, IntBound) && Within(p.y, -IntBound, IntBound) &&
-         Within(p.jumpCounter, -IntBound, IntBound);
+  // Inside its walking range, between a jump's top and the ground, on a jump's clock.
+  return Within(p.x, p.minX, p.maxX) && Within(p.y, Ground - 130, Ground) && Within(p.jumpCounter, -20, 25);
 }
 
 bool BallIsValid(const Ball& b) {
   if (!Within(static_cast<int32_t>(b.state), 0, 3)) return false;
-  for (float v : {b.x, b.y, b.angle, b.spin, b.vy, b.vx, b.speed})
-    if (!SaneFloat(v)) return false;
+  if (!Near(b.x, PositionBound) || !Near(b.y, PositionBound)) return false;
+  if (!Near(b.vx, VelocityBound) || !Near(b.vy, VelocityBound) || !Near(b.angle, AngleBound)) return false;
+  // The spin is a cosine; contacts keep the speed between 2 and 6.
+  if (!Near(b.spin, 1.0f) || !(b.speed >= 2.0f && b.speed <= 6.0f)) return false;
   if (b.serveX != 150 && b.serveX != 470) return false;
   if (b.serveY != 280) return false;
   return Within(b.timer, 0, FadeTicks) && Within(b.alpha, -1, 255);
@@ -149,7 +154,7 @@ void EncodeState(const MatchState& match, uint8_t* out) {
 
 bool StateIsValid(const MatchState& m) {
   if (!BallIsValid(m.ball) || !PlayerIsValid(m.player1, 1) || !PlayerIsValid(m.player2, 2)) return false;
-  if (!Within(m.scoreboard.points1, 0, IntBound) || !Within(m.scoreboard.points2, 0, IntBound)) return false;
+  if (!Within(m.scoreboard.points1, 0, ScoreBound) || !Within(m.scoreboard.points2, 0, ScoreBound)) return false;
   if (!Within(m.touchCounter, 0, TouchLimit)) return false;
   if (!Within(static_cast<int32_t>(m.mode), 0, 1)) return false;
   return Within(m.switchRequested, 0, 1);

@@ -100,6 +100,11 @@ std::vector<uint64_t> StoredHashes(const std::string& path) {
 void ExpectRollbackMatchesStraightRun(const Timeline& timeline) {
   ASSERT_GE(AllocationCount(), 0) << "no allocation counter";
   const Straight run = RunStraight(timeline);
+  // Every state play reaches is one a peer would accept from the network.
+  size_t invalid = 0;
+  for (const MatchState& m : run.stepped) invalid += !StateIsValid(m);
+  for (const MatchState& m : run.after) invalid += !StateIsValid(m);
+  EXPECT_EQ(invalid, 0u) << "states of the run that DecodeState would refuse";
   long allocations = -1;
   const Mismatches bad = RollBackEveryTick(timeline, run, allocations);
   EXPECT_EQ(bad.states, 0) << "first at tick " << bad.firstTick + 1;

@@ -1,11 +1,13 @@
 // Counts every heap allocation of the process under AddressSanitizer, which owns
 // malloc itself: through the sanitizer's allocation hook.
-#include <sanitizer/allocator_interface.h>
-
 #include <atomic>
 #include <cstddef>
 
 #include "alloc_count.h"
+
+// From the sanitizers' allocator interface (GCC ships the function, not its header).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
+                                                         void (*free_hook)(const volatile void*));
 
 namespace {
 
