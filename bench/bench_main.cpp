@@ -11,11 +11,13 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "alloc_count.h"
 #include "app/buttons.h"
 #include "app/context.h"
+#include "app/controls.h"
 #include "app/events.h"
 #include "app/frame.h"
 #include "app/mainloop.h"
@@ -28,6 +30,8 @@
 #include "present/data_files.h"
 #include "present/draw.h"
 #include "present/sound.h"
+#include "step/match_state.h"
+#include "step/step.h"
 #include "support/child_process.h"
 
 namespace {
@@ -192,6 +196,93 @@ void Floor_ReadMatchFiles(benchmark::State& state) {
     for (DataFile f : matchFiles) ReadDataBytes(f);
 }
 
+// Rollback's two halves. Saving and restoring a match is copying its value twice, each time
+// reading bytes just written; the floor is one memcpy of the same bytes in the same way
+// (each copy reads what the one before wrote). Batches of both are interleaved, so that a
+// busy machine slows both alike.
+constexpr int CopyBatch = 1000;
+
+void BM_SaveRestore(benchmark::State& state) {
+  WarmUpToRally();
+  alignas(64) MatchState live = ctx.match;
+  alignas(64) MatchState saved;
+  alignas(64) unsigned char a[sizeof(MatchState)] = {1};
+  alignas(64) unsigned char b[sizeof(MatchState)];
+  unsigned char* from = a;
+  unsigned char* to = b;
+  using Clock = std::chrono::steady_clock;
+  Clock::duration copies{}, floor{};
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    for (int i = 0; i < CopyBatch; ++i) {
+      saved = live;
+      benchmark::DoNotOptimize(&saved);
+      benchmark::ClobberMemory();
+      live = saved;
+      benchmark::DoNotOptimize(&live);
+      benchmark::ClobberMemory();
+    }
+    const auto t1 = Clock::now();
+    for (int i = 0; i < CopyBatch; ++i) {
+      std::memcpy(to, from, sizeof(MatchState));
+      benchmark::DoNotOptimize(to);
+      benchmark::ClobberMemory();
+      std::swap(from, to);
+    }
+    const auto t2 = Clock::now();
+    copies += t1 - t0;
+    floor += t2 - t1;
+  }
+  const auto ns = [&](Clock::duration d) {
+    return std::chrono::duration<double, std::nano>(d).count() / static_cast<double>(state.iterations() * CopyBatch);
+  };
+  state.counters["save_restore_ns"] = ns(copies);
+  state.counters["memcpy_ns"] = ns(floor);
+}
+
+// A 30-tick rollback (restore a saved rally, step 30 ticks again) against the 30 ticks that
+// follow them stepped straight on, interleaved so that a busy machine slows both alike.
+// Both replay the inputs that steered player 1 when the 60 ticks were first played.
+constexpr int RollbackTicks = 30;
+
+void BM_Rollback30(benchmark::State& state) {
+  WarmUpToRally();
+  const MatchState saved = ctx.match;
+  TickInput inputs[2 * RollbackTicks];
+  TickEvents events;
+  MatchState probe = saved;
+  for (TickInput& input : inputs) {
+    ctx.match = probe;
+    SteerPlayer1();
+    GatherTickInput(ctx, input);
+    Step(probe, input, events);
+  }
+  ctx.match = saved;
+  using Clock = std::chrono::steady_clock;
+  Clock::duration rollback{}, straight{};
+  long allocations = 0;
+  MatchState match;
+  for (auto _ : state) {
+    const long before = AllocationCount();
+    const auto t0 = Clock::now();
+    match = saved;
+    for (int i = 0; i < RollbackTicks; ++i) Step(match, inputs[i], events);
+    const auto t1 = Clock::now();
+    allocations += AllocationCount() - before;
+    for (int i = RollbackTicks; i < 2 * RollbackTicks; ++i) Step(match, inputs[i], events);
+    const auto t2 = Clock::now();
+    benchmark::DoNotOptimize(&match);
+    rollback += t1 - t0;
+    straight += t2 - t1;
+  }
+  const auto ns = [&](Clock::duration d) {
+    return std::chrono::duration<double, std::nano>(d).count() / static_cast<double>(state.iterations());
+  };
+  state.counters["rollback_ns"] = ns(rollback);
+  state.counters["straight_ns"] = ns(straight);
+  state.counters["allocations"] = static_cast<double>(allocations);
+}
+
 // Passes as the main loop runs them, with an effect played, counting every
 // malloc, calloc and realloc of the process (SDL's included). Rally passes
 // (ball in play or waiting) and fade passes (Dead, ServeIn) are counted
@@ -283,6 +374,11 @@ void PrintSummary(const SummaryReporter& r) {
   Row("DrawFrame vs memory", f("BM_DrawFrame"), "us", f("Floor_Memcpy"), "614400-byte memcpy, us", "");
   Row("load 6 bitmaps + 6 sounds", f("BM_LoadAssets"), "ms", f("Floor_ReadAssets"), "reading the files, ms", "");
   Row("NewMatch (4 bitmaps)", f("BM_NewMatch"), "ms", f("Floor_ReadMatchFiles"), "reading the files, ms", "");
+  Row("save + restore a match", c("BM_SaveRestore:save_restore_ns"), "ns", c("BM_SaveRestore:memcpy_ns"),
+      "memcpy of the state, ns", "<= 2x");
+  Row("rollback: restore + 30 steps", c("BM_Rollback30:rollback_ns"), "ns", c("BM_Rollback30:straight_ns"),
+      "30 straight steps, ns", "<= 1.2x");
+  Row("heap allocations in all rollbacks", c("BM_Rollback30:allocations"), "", 0, "none", "0");
   Row("heap allocations per rally pass", c("BM_AllocationsPerPass:rally_allocs_per_pass"), "", 0, "none", "0");
   Row("heap allocations per fade pass", c("BM_AllocationsPerPass:fade_allocs_per_pass"), "", 0, "none", "");
   Row("peak RSS, 100000 ticks headless", c("BM_PeakRssTrace/iterations:1:peak_rss_kib") / 1024, "MiB",
@@ -302,6 +398,8 @@ BENCHMARK(BM_LoadAssets)->Unit(benchmark::kMillisecond);
 BENCHMARK(Floor_ReadAssets)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NewMatch)->Unit(benchmark::kMillisecond);
 BENCHMARK(Floor_ReadMatchFiles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveRestore)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Rollback30)->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_AllocationsPerPass)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PeakRssTrace)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(Floor_PeakRssBareSdl)->Unit(benchmark::kMillisecond)->Iterations(1);
