@@ -240,15 +240,16 @@ void BM_SaveRestore(benchmark::State& state) {
   state.counters["memcpy_ns"] = ns(floor);
 }
 
-// A 30-tick rollback (restore a saved rally, step 30 ticks again) against the 30 ticks that
-// follow them stepped straight on, interleaved so that a busy machine slows both alike.
-// Both replay the inputs that steered player 1 when the 60 ticks were first played.
+// A 30-tick rollback (restore a saved rally, step its 30 ticks again) against the same 30
+// ticks stepped straight on from a copy made off the clock: the difference is the restore.
+// The two alternate in order and are timed call by call, so that a busy machine slows both
+// alike. Both replay the inputs that steered player 1 when the ticks were first played.
 constexpr int RollbackTicks = 30;
 
 void BM_Rollback30(benchmark::State& state) {
   WarmUpToRally();
   const MatchState saved = ctx.match;
-  TickInput inputs[2 * RollbackTicks];
+  TickInput inputs[RollbackTicks];
   TickEvents events;
   MatchState probe = saved;
   for (TickInput& input : inputs) {
@@ -261,19 +262,28 @@ void BM_Rollback30(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
   Clock::duration rollback{}, straight{};
   long allocations = 0;
-  MatchState match;
+  bool rollbackFirst = true;
+  MatchState match, straightOn;
   for (auto _ : state) {
-    const long before = AllocationCount();
-    const auto t0 = Clock::now();
-    match = saved;
-    for (int i = 0; i < RollbackTicks; ++i) Step(match, inputs[i], events);
-    const auto t1 = Clock::now();
-    allocations += AllocationCount() - before;
-    for (int i = RollbackTicks; i < 2 * RollbackTicks; ++i) Step(match, inputs[i], events);
-    const auto t2 = Clock::now();
-    benchmark::DoNotOptimize(&match);
-    rollback += t1 - t0;
-    straight += t2 - t1;
+    for (int half = 0; half < 2; ++half) {
+      if ((half == 0) == rollbackFirst) {
+        const long before = AllocationCount();
+        const auto t0 = Clock::now();
+        match = saved;
+        for (const TickInput& input : inputs) Step(match, input, events);
+        rollback += Clock::now() - t0;
+        allocations += AllocationCount() - before;
+        benchmark::DoNotOptimize(&match);
+      } else {
+        straightOn = saved;
+        benchmark::ClobberMemory();
+        const auto t0 = Clock::now();
+        for (const TickInput& input : inputs) Step(straightOn, input, events);
+        straight += Clock::now() - t0;
+        benchmark::DoNotOptimize(&straightOn);
+      }
+    }
+    rollbackFirst = !rollbackFirst;
   }
   const auto ns = [&](Clock::duration d) {
     return std::chrono::duration<double, std::nano>(d).count() / static_cast<double>(state.iterations());
