@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,11 @@ struct RandomCase {
   GameMode mode;
   bool partialMatches;
 };
+
+void PrintTo(const RandomCase& c, std::ostream* out) {
+  *out << "seed " << c.seed << (c.mode == GameMode::TwoPlayer ? ", TwoPlayer" : ", VsCpu")
+       << (c.partialMatches ? ", pictures missing at some switches" : "");
+}
 
 class RandomSync : public ::testing::TestWithParam<RandomCase> {};
 
