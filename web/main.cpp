@@ -106,15 +106,15 @@ EMSCRIPTEN_KEEPALIVE int parvona_probe(int what) {
   if (!running) return -1;
   switch (what) {
     case 0:
-      return ctx.player1->x;
+      return ctx.match.player1.x;
     case 1:
-      return ctx.player1->y;
+      return ctx.match.player1.y;
     case 2:
-      return ctx.player2->x;
+      return ctx.match.player2.x;
     case 3:
-      return ctx.player2->y;
+      return ctx.match.player2.y;
     case 4:
-      return static_cast<int>(currentMode);
+      return static_cast<int>(ctx.match.mode);
     case 6:
       return MasterVolume();
     default:
