@@ -57,7 +57,7 @@ class FrameDriver : public PassDriver {
     return Flow::GoOn;
   }
   int TicksDue() override { return static_cast<int>(last_ - done_); }
-  void TickDone(const GameContext& ctx) override { PrintTraceLine(out_, ++done_, ctx); }
+  void TickDone(const GameContext& ctx) override { PrintTraceLine(out_, ++done_, ctx, false); }
   Flow FrameDone(const GameContext& ctx) override {
     std::fprintf(out_, "frame %lld %016llx flags %08x\n", static_cast<long long>(done_),
                  static_cast<unsigned long long>(ScreenHash(ctx.screen)), static_cast<unsigned>(ctx.screen->flags));
