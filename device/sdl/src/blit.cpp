@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "internal.h"
+#include "screen_damage.h"
 
 namespace sdlbackend {
 
@@ -201,6 +202,16 @@ int SoftBlit(SDL_Surface* src, SDL_Rect* srcrect, SDL_Surface* dst, SDL_Rect* ds
   else
     UnRle(src);
   if (!srcrect->w || !srcrect->h) return 0;
+  if (dst == SDL_GetVideoSurface()) {
+    if (identity && !keyed && !alpha && src != dst && src->w == dst->w && src->h == dst->h && !srcrect->x &&
+        !srcrect->y && !dstrect->x && !dstrect->y && srcrect->w == dst->w && srcrect->h == dst->h) {
+      ScreenCopyWhole(src, dst);
+      return 0;
+    }
+    ScreenDrawn(dst, *dstrect);
+  } else {
+    SurfaceWritten(dst);
+  }
   const Rows r = RowsFor(src, srcrect, dst, dstrect);
   const bool is565 = df->BytesPerPixel == 2 && (df->Gmask == 0x07e0 || df->Rmask == 0x07e0 || df->Bmask == 0x07e0) &&
                      (df->Rmask | df->Gmask | df->Bmask) == 0xffff;
@@ -229,6 +240,10 @@ int SoftBlit(SDL_Surface* src, SDL_Rect* srcrect, SDL_Surface* dst, SDL_Rect* ds
 }
 
 void FillPixels(SDL_Surface* dst, const SDL_Rect& rect, Uint32 color) {
+  if (dst == SDL_GetVideoSurface())
+    ScreenDrawn(dst, rect);
+  else
+    SurfaceWritten(dst);
   const int bpp = dst->format->BytesPerPixel;
   Uint8* row = static_cast<Uint8*>(dst->pixels) + rect.y * dst->pitch + rect.x * bpp;
   for (int y = 0; y < rect.h; ++y, row += dst->pitch)
