@@ -12,9 +12,10 @@ const AudioDriver* driver = nullptr;
 SDL_AudioSpec spec;
 bool paused = true;
 
-// Runs in the driver's own thread: silence, then the callback's mix on top.
+// Runs in the driver's own thread: silence, then the callback's mix on top. (A plain loop:
+// the handheld's sound thread calls no C library function.)
 void Fill(Uint8* stream, int len) {
-  memset(stream, spec.silence, static_cast<size_t>(len));
+  for (int i = 0; i < len; ++i) stream[i] = spec.silence;
   if (paused || !spec.callback) return;
   driver->lock();
   spec.callback(spec.userdata, stream, len);

@@ -1,9 +1,11 @@
 // The software blitters: which one SDL 1.2 would pick for a pair of surfaces, and its arithmetic.
 #include "blit.h"
 
+#include <stdint.h>
 #include <string.h>
 
 #include "internal.h"
+#include "screen_damage.h"
 
 namespace sdlbackend {
 
@@ -108,33 +110,53 @@ inline Uint16 Blend565Half(Uint32 s, Uint32 d) {
   return static_cast<Uint16>((((s & mask) + (d & mask)) >> 1) + (s & d & (~mask & 0xffff)));
 }
 
+// Two pixels read as one word (the rows' pixels may be read either way).
+typedef Uint32 __attribute__((may_alias)) PixelPair;
+
+inline void KeyedPixel(const Uint16* s, Uint16* d, int x, Uint16 key, Uint16 mask) {
+  if ((s[x] & mask) != key) d[x] = s[x];
+}
+
+// One row of a keyed copy. Sprite strips are mostly key, and the handheld's frame is
+// dominated by this loop: four pixels (two words) are tested at once where they are aligned.
+inline void KeyedRow16(const Uint16* s, Uint16* d, int w, Uint16 key, Uint16 mask) {
+  int x = 0;
+  if (w > 0 && (reinterpret_cast<uintptr_t>(s) & 2)) KeyedPixel(s, d, x++, key, mask);
+  const Uint32 key2 = key | static_cast<Uint32>(key) << 16, mask2 = mask | static_cast<Uint32>(mask) << 16;
+  for (; x + 3 < w; x += 4) {
+    const Uint32 a = *reinterpret_cast<const PixelPair*>(s + x) & mask2;
+    const Uint32 b = *reinterpret_cast<const PixelPair*>(s + x + 2) & mask2;
+    if (((a ^ key2) | (b ^ key2)) == 0) continue;
+    KeyedPixel(s, d, x, key, mask);
+    KeyedPixel(s, d, x + 1, key, mask);
+    KeyedPixel(s, d, x + 2, key, mask);
+    KeyedPixel(s, d, x + 3, key, mask);
+  }
+  for (; x < w; ++x) KeyedPixel(s, d, x, key, mask);
+}
+
 // 16-bit to 16-bit of one format: keyed pixels skipped, the others copied or blended.
+// (16-bit rows are 2-byte aligned: pitches are multiples of 4 and buffers come from malloc.)
 void Keyed16(const Rows& r, Uint32 key, Uint32 rgbmask, int alpha, bool is565) {
+  const Uint16 key16 = static_cast<Uint16>(key), mask16 = static_cast<Uint16>(rgbmask);
+  const Uint32 alpha5 = static_cast<Uint32>(alpha) >> 3;
   for (int y = 0; y < r.h; ++y) {
-    const Uint8* s = r.src + y * r.srcPitch;
-    Uint8* d = r.dst + y * r.dstPitch;
-    for (int x = 0; x < r.w; ++x) {
-      const Uint32 sp = ReadPixel(s + 2 * x, 2);
-      if ((sp & rgbmask) == key) continue;
-      if (alpha == 255) {
-        WritePixel(d + 2 * x, 2, sp);
-      } else if (is565) {
-        const Uint32 dp = ReadPixel(d + 2 * x, 2);
-        WritePixel(d + 2 * x, 2,
-                   alpha == 128 ? Blend565Half(sp, dp) : Blend565(sp, dp, static_cast<Uint32>(alpha) >> 3));
-      }
+    const Uint16* s = reinterpret_cast<const Uint16*>(r.src + y * r.srcPitch);
+    Uint16* d = reinterpret_cast<Uint16*>(r.dst + y * r.dstPitch);
+    if (alpha == 255) {
+      KeyedRow16(s, d, r.w, key16, mask16);
+    } else if (is565) {
+      for (int x = 0; x < r.w; ++x)
+        if ((s[x] & mask16) != key16) d[x] = alpha == 128 ? Blend565Half(s[x], d[x]) : Blend565(s[x], d[x], alpha5);
     }
   }
 }
 
 void Alpha565(const Rows& r, unsigned alpha) {
   for (int y = 0; y < r.h; ++y) {
-    const Uint8* s = r.src + y * r.srcPitch;
-    Uint8* d = r.dst + y * r.dstPitch;
-    for (int x = 0; x < r.w; ++x) {
-      const Uint32 sp = ReadPixel(s + 2 * x, 2), dp = ReadPixel(d + 2 * x, 2);
-      WritePixel(d + 2 * x, 2, alpha == 128 ? Blend565Half(sp, dp) : Blend565(sp, dp, alpha >> 3));
-    }
+    const Uint16* s = reinterpret_cast<const Uint16*>(r.src + y * r.srcPitch);
+    Uint16* d = reinterpret_cast<Uint16*>(r.dst + y * r.dstPitch);
+    for (int x = 0; x < r.w; ++x) d[x] = alpha == 128 ? Blend565Half(s[x], d[x]) : Blend565(s[x], d[x], alpha >> 3);
   }
 }
 
@@ -201,6 +223,16 @@ int SoftBlit(SDL_Surface* src, SDL_Rect* srcrect, SDL_Surface* dst, SDL_Rect* ds
   else
     UnRle(src);
   if (!srcrect->w || !srcrect->h) return 0;
+  if (dst == SDL_GetVideoSurface()) {
+    if (identity && !keyed && !alpha && src != dst && src->w == dst->w && src->h == dst->h && !srcrect->x &&
+        !srcrect->y && !dstrect->x && !dstrect->y && srcrect->w == dst->w && srcrect->h == dst->h) {
+      ScreenCopyWhole(src, dst);
+      return 0;
+    }
+    ScreenDrawn(dst, *dstrect);
+  } else {
+    SurfaceWritten(dst);
+  }
   const Rows r = RowsFor(src, srcrect, dst, dstrect);
   const bool is565 = df->BytesPerPixel == 2 && (df->Gmask == 0x07e0 || df->Rmask == 0x07e0 || df->Bmask == 0x07e0) &&
                      (df->Rmask | df->Gmask | df->Bmask) == 0xffff;
@@ -229,6 +261,10 @@ int SoftBlit(SDL_Surface* src, SDL_Rect* srcrect, SDL_Surface* dst, SDL_Rect* ds
 }
 
 void FillPixels(SDL_Surface* dst, const SDL_Rect& rect, Uint32 color) {
+  if (dst == SDL_GetVideoSurface())
+    ScreenDrawn(dst, rect);
+  else
+    SurfaceWritten(dst);
   const int bpp = dst->format->BytesPerPixel;
   Uint8* row = static_cast<Uint8*>(dst->pixels) + rect.y * dst->pitch + rect.x * bpp;
   for (int y = 0; y < rect.h; ++y, row += dst->pitch)

@@ -7,6 +7,8 @@ struct SDL_BlitMap {
   // While a keyed surface is in run-length form SDL has freed its pixels (the
   // pointer reads null); the backend keeps them here instead.
   void* rlePixels;
+  // Changes whenever the pixels may have been written through SDL (the screen's copies use it).
+  unsigned version;
 };
 
 namespace sdlbackend {

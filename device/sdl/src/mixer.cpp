@@ -25,12 +25,13 @@ int numChannels = 0;
 void (*postmix)(void*, Uint8*, int) = nullptr;
 void* postmixData = nullptr;
 
+// The mixer's callback, in the sound thread. The clock is read only for a channel with a
+// time limit (the game sets none), so mixing itself enters no C library function.
 void MixChannels(void*, Uint8* stream, int len) {
-  const Uint32 now = SDL_GetTicks();
   for (int i = 0; i < numChannels; ++i) {
     Channel& c = channels[i];
     if (c.paused) continue;
-    if (c.expire > 0 && c.expire < now) {
+    if (c.expire > 0 && c.expire < SDL_GetTicks()) {
       c.playing = 0;
       c.looping = 0;
       c.expire = 0;

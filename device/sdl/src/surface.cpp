@@ -4,6 +4,7 @@
 
 #include "blit.h"
 #include "internal.h"
+#include "screen_damage.h"
 
 using namespace sdlbackend;
 
@@ -59,6 +60,7 @@ SDL_Surface* NewSurface(int width, int height, int depth, Uint32 Rmask, Uint32 G
     return nullptr;
   }
   if (Amask) s->flags |= SDL_SRCALPHA;
+  SurfaceCreated(s);
   s->w = width;
   s->h = height;
   s->pitch = CalculatePitch(s->format, width);
@@ -106,6 +108,9 @@ extern "C" void SDL_FreeSurface(SDL_Surface* surface) {
 }
 
 extern "C" int SDL_LockSurface(SDL_Surface* surface) {
+  // The program may write any pixel while it holds the lock.
+  SurfaceWritten(surface);
+  if (surface == SDL_GetVideoSurface()) ScreenForgotten();
   if (!surface->locked && (surface->flags & SDL_RLEACCEL)) {
     // Decoded while locked; the flag stays, so unlocking encodes it again.
     UnRle(surface);

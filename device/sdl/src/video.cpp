@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "internal.h"
+#include "screen_damage.h"
 
 using namespace sdlbackend;
 
@@ -14,6 +15,7 @@ const VideoDriver* video = nullptr;
 bool videoStarted = false;
 
 void CloseScreen() {
+  ScreenForgotten();
   if (!screen) return;
   if (video && video->close) video->close();
   SDL_Surface* s = screen;
@@ -98,6 +100,7 @@ extern "C" SDL_Surface* SDL_SetVideoMode(int width, int height, int bpp, Uint32 
   // and with no window manager the screen has no frame.
   s->flags = (flags & SDL_FULLSCREEN) | SDL_NOFRAME;
   screen = s;
+  ScreenForgotten();
   if (video->open && !video->open(screen)) {
     screen = nullptr;
     SDL_FreeSurface(s);

@@ -96,7 +96,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "game_frames: cannot write %s\n", argv[6]);
     return 2;
   }
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  // Headless; the handheld backend may be asked for its page-flipping stand-in instead.
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   static GameContext ctx;
   StartOptions start;
