@@ -1,4 +1,4 @@
-// The browser has no ALSA: Web Audio prints nothing of its own.
+// No ALSA here (the browser's Web Audio, the handheld's own sound driver): nothing to quiet.
 #include "present/alsa_quiet.h"
 
 void QuietAlsaErrors() {}

@@ -14,8 +14,10 @@ std::string pendingSounds;
 void PrintFloat(FILE* out, float value) { std::fprintf(out, " %.9g", static_cast<double>(value)); }
 
 void PrintPlayer(FILE* out, const Player& p) {
-  std::fprintf(out, " %d %d %d %d %d %d %d", p.x, p.y, static_cast<int>(p.state), p.frame, p.hitPose, p.hitTimer,
-               p.jumpCounter);
+  // The fields are int32_t, which is long in some C libraries (newlib): printed as int.
+  std::fprintf(out, " %d %d %d %d %d %d %d", static_cast<int>(p.x), static_cast<int>(p.y), static_cast<int>(p.state),
+               static_cast<int>(p.frame), static_cast<int>(p.hitPose), static_cast<int>(p.hitTimer),
+               static_cast<int>(p.jumpCounter));
 }
 
 }  // namespace
@@ -36,10 +38,11 @@ void PrintTraceLine(FILE* out, int64_t tick, const GameContext& ctx, bool hash) 
   const Ball& b = m.ball;
   std::fprintf(out, "%lld %d %d", static_cast<long long>(tick), static_cast<int>(m.mode), static_cast<int>(b.state));
   for (float value : {b.x, b.y, b.vx, b.vy, b.angle, b.speed, b.spin}) PrintFloat(out, value);
-  std::fprintf(out, " %d %d %d", b.timer, b.serveX, b.alpha);
+  std::fprintf(out, " %d %d %d", static_cast<int>(b.timer), static_cast<int>(b.serveX), static_cast<int>(b.alpha));
   PrintPlayer(out, m.player1);
   PrintPlayer(out, m.player2);
-  std::fprintf(out, " %d %d %d %s", m.scoreboard.points1, m.scoreboard.points2, m.touchCounter,
+  std::fprintf(out, " %d %d %d %s", static_cast<int>(m.scoreboard.points1), static_cast<int>(m.scoreboard.points2),
+               static_cast<int>(m.touchCounter),
                pendingSounds.empty() ? "-" : pendingSounds.c_str());
   if (hash) std::fprintf(out, " %016llx", static_cast<unsigned long long>(HashState(m)));
   std::fputc('\n', out);

@@ -1,0 +1,119 @@
+// Plays a trace script through the game's own loop and writes every tick's trace line and every
+// drawn frame's pixel hash: built once on Debian's SDL and once on the handheld backend.
+#include <unistd.h>
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/buttons.h"
+#include "app/context.h"
+#include "app/events.h"
+#include "app/mainloop.h"
+#include "app/startup.h"
+#include "trace/script.h"
+#include "trace/trace_line.h"
+
+namespace {
+
+// FNV-1a over the visible pixels, row by row (the pitch's padding left out).
+std::uint64_t ScreenHash(const SDL_Surface* s) {
+  std::uint64_t h = 14695981039346656037ull;
+  const auto* row = static_cast<const std::uint8_t*>(s->pixels);
+  for (int y = 0; y < s->h; ++y, row += s->pitch)
+    for (int x = 0; x < s->w * s->format->BytesPerPixel; ++x) h = (h ^ row[x]) * 1099511628211ull;
+  return h;
+}
+
+class FrameDriver : public PassDriver {
+ public:
+  FrameDriver(const std::vector<ScriptEvent>& events, int64_t ticks, int64_t perPass, FILE* out)
+      : events_(events), ticks_(ticks), perPass_(perPass), out_(out) {
+    UseScriptedButtons(held_);
+  }
+  ~FrameDriver() override { UseScriptedButtons(nullptr); }
+  FrameDriver(const FrameDriver&) = delete;
+  FrameDriver& operator=(const FrameDriver&) = delete;
+
+  bool Finished() const { return done_ >= ticks_; }
+
+  Flow Events() override {
+    last_ = std::min(done_ + perPass_, ticks_);
+    for (; next_ < events_.size() && events_[next_].tick <= last_; ++next_) {
+      const ScriptEvent& e = events_[next_];
+      if (e.action == ScriptAction::Hold) {
+        std::fill(std::begin(held_), std::end(held_), uint8_t{0});
+        for (int button : e.buttons) held_[button] = 1;
+      } else if (HandleEvent(JoystickButtonEvent(e.buttons[0], e.action == ScriptAction::Down)) == Flow::Quit) {
+        return Flow::Quit;
+      }
+    }
+    return Flow::GoOn;
+  }
+  int TicksDue() override { return static_cast<int>(last_ - done_); }
+  void TickDone(const GameContext& ctx) override { PrintTraceLine(out_, ++done_, ctx, false); }
+  Flow FrameDone(const GameContext& ctx) override {
+    std::fprintf(out_, "frame %lld %016llx flags %08x\n", static_cast<long long>(done_),
+                 static_cast<unsigned long long>(ScreenHash(ctx.screen)), static_cast<unsigned>(ctx.screen->flags));
+    return Flow::GoOn;
+  }
+
+ private:
+  const std::vector<ScriptEvent>& events_;
+  int64_t ticks_, perPass_;
+  FILE* out_;
+  uint8_t held_[ButtonCount] = {};
+  size_t next_ = 0;
+  int64_t done_ = 0, last_ = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 7) {
+    std::fputs("usage: game_frames DATA-DIR SCRIPT TICKS TICKS-PER-PASS vscpu|twoplayer OUT\n", stderr);
+    return 2;
+  }
+  std::ifstream scriptFile(argv[2]);
+  std::vector<ScriptEvent> events;
+  std::string error;
+  if (!scriptFile || !ParseScript(scriptFile, events, error)) {
+    std::fprintf(stderr, "game_frames: cannot read %s %s\n", argv[2], error.c_str());
+    return 2;
+  }
+  if (chdir(argv[1]) != 0) {
+    std::fprintf(stderr, "game_frames: cannot change into %s\n", argv[1]);
+    return 2;
+  }
+  FILE* out = std::fopen(argv[6], "w");
+  if (!out) {
+    std::fprintf(stderr, "game_frames: cannot write %s\n", argv[6]);
+    return 2;
+  }
+  // Headless; the handheld backend may be asked for its page-flipping stand-in instead.
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  static GameContext ctx;
+  StartOptions start;
+  start.mode = std::string(argv[5]) == "twoplayer" ? GameMode::TwoPlayer : GameMode::VsCpu;
+  if (StartUp(ctx, start) != 0) {
+    std::fprintf(stderr, "game_frames: the game did not start\n");
+    return 1;
+  }
+  SetPlaySoundHook(RecordSound);
+  {
+    FrameDriver driver(events, std::atoll(argv[3]), std::atoll(argv[4]), out);
+    while (!driver.Finished() && RunPass(ctx, driver) == Flow::GoOn) {
+    }
+  }
+  SetPlaySoundHook(nullptr);
+  ShutdownGame(ctx);
+  SDL_Quit();
+  return std::fclose(out) == 0 ? 0 : 1;
+}
