@@ -58,7 +58,10 @@ void* stack = nullptr;
 
 int SoundThread(void*) {
   while (running) {
+    // The thread holds the lock while it mixes; the mixer's own locking skips it here.
+    gp2x::Lock(&lockWord);
     fill(buffer, bufferBytes);
+    gp2x::Unlock(&lockWord);
     // A write to the device blocks until its queue has room: that paces the thread.
     Write(dspFd, buffer, bufferBytes);
     if (paced) SleepNanoseconds(bufferNanoseconds);
@@ -115,8 +118,20 @@ bool Open(SDL_AudioSpec* spec, void (*mix)(Uint8*, int)) {
   return true;
 }
 
-void LockSound() { gp2x::Lock(&lockWord); }
-void UnlockSound() { gp2x::Unlock(&lockWord); }
+// True on the sound thread itself (its stack is ours): like SDL, the audio lock is not taken
+// again there, so a mixer callback may call the mixer.
+bool OnSoundThread() {
+  const Uint8* here = reinterpret_cast<const Uint8*>(__builtin_frame_address(0));
+  const Uint8* base = static_cast<const Uint8*>(stack);
+  return base && here >= base && here < base + StackBytes;
+}
+
+void LockSound() {
+  if (!OnSoundThread()) gp2x::Lock(&lockWord);
+}
+void UnlockSound() {
+  if (!OnSoundThread()) gp2x::Unlock(&lockWord);
+}
 
 void CloseSound() {
   running = 0;
