@@ -15,14 +15,16 @@ Flow ButtonReleased(int button) {
   switch (button) {
     case Button::VolumeUp:
       VolumeUp();
+      PlayCue(Cue::VolumeKey);
       break;
     case Button::VolumeDown:
       VolumeDown();
+      PlayCue(Cue::VolumeKey);
       break;
     case Button::ModeSwitch:
       // Heard at once on release; the tick that carries the switch out plays it
       // again from its start, with the new match.
-      PlaySound(SoundId::ModeSwitch);
+      PlayCue(Cue::ModeButton);
       RequestModeSwitch();
       break;
     default:

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "asset_readers.h"
+#include "assets/data_files.h"
 
 namespace {
 
@@ -33,12 +34,9 @@ class GeneratedAssets : public ::testing::Test {
 };
 std::string GeneratedAssets::outDir_;
 
-const char* const kFiles[] = {"fondoA.bmp",      "fondoB.bmp",   "pelota.bmp", "personaje_1.bmp",
-                              "personaje_2.bmp", "fuente.bmp",   "andar.wav",  "fallo.wav",
-                              "fintiempo.wav",   "cabezazo.wav", "fallo2.wav", "comienzo.wav"};
-
 TEST_F(GeneratedAssets, CommittedFilesAreWhatTheGeneratorMakes) {
-  for (const char* name : kFiles) {
+  for (int n = 0; n < DataFileCount; ++n) {
+    const std::string name = std::string(DataFileAt(n).path).substr(std::string("data/").size());
     const auto made = ReadFileBytes(outDir_ + "/" + name);
     const auto committed = ReadFileBytes(kDataDir + "/" + name);
     EXPECT_FALSE(made.empty()) << name;
