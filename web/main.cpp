@@ -101,8 +101,7 @@ EMSCRIPTEN_KEEPALIVE int parvona_start_again() {
 // The page's own buttons (volume, the answer to Escape's question): a press or release of one
 // of the device's buttons, through the game's event poll as the device's own would come.
 EMSCRIPTEN_KEEPALIVE void parvona_button_event(int button, int pressed) {
-  SDL_Event event = JoystickButtonEvent(button, pressed != 0);
-  SDL_PushEvent(&event);
+  QueueInput(ButtonInput(button, pressed != 0));
 }
 
 // The page's game pad `index` (0 or 1), from the Gamepad API before every pass: its
