@@ -23,11 +23,11 @@
 #include "app/mainloop.h"
 #include "app/match.h"
 #include "app/startup.h"
+#include "assets/data_files.h"
 #include "court/ball.h"
 #include "court/geometry.h"
 #include "court/player.h"
 #include "present/bitmap.h"
-#include "present/data_files.h"
 #include "present/draw.h"
 #include "present/sound.h"
 #include "step/match_state.h"
@@ -38,8 +38,6 @@ namespace {
 
 GameContext ctx;
 uint8_t held[ButtonCount] = {};
-
-const DataFile matchFiles[] = {DataFile::Pelota, DataFile::Personaje1, DataFile::Personaje2, DataFile::Fuente};
 
 // Player 1 chases the ball on its side and jumps at it, so rallies go on.
 void SteerPlayer1() {
@@ -166,16 +164,16 @@ void Floor_Memcpy(benchmark::State& state) {
 
 void BM_LoadAssets(benchmark::State& state) {
   for (auto _ : state) {
-    for (int f = 0; f < BitmapFileCount; ++f) SDL_FreeSurface(LoadBitmap(DataFilePath(static_cast<DataFile>(f)), 1));
+    for (int f = 0; f < BitmapFileCount; ++f) SDL_FreeSurface(LoadBitmap(DataFileAt(f).path, 1));
     SoundShutdown();
     SoundStart();
   }
 }
 
 // Floor of loading: reading the same files' bytes.
-void ReadDataBytes(DataFile file) {
+void ReadDataBytes(const char* path) {
   {
-    std::ifstream in(DataFilePath(file), std::ios::binary);
+    std::ifstream in(path, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     benchmark::DoNotOptimize(bytes.data());
   }
@@ -183,7 +181,7 @@ void ReadDataBytes(DataFile file) {
 
 void Floor_ReadAssets(benchmark::State& state) {
   for (auto _ : state) {
-    for (int f = 0; f < DataFileCount; ++f) ReadDataBytes(static_cast<DataFile>(f));
+    for (int f = 0; f < DataFileCount; ++f) ReadDataBytes(DataFileAt(f).path);
   }
 }
 
@@ -193,7 +191,7 @@ void BM_NewMatch(benchmark::State& state) {
 
 void Floor_ReadMatchFiles(benchmark::State& state) {
   for (auto _ : state)
-    for (DataFile f : matchFiles) ReadDataBytes(f);
+    for (const SpriteStrip& s : SpriteStrips) ReadDataBytes(s.path);
 }
 
 // Rollback's two halves. Saving and restoring a match is copying its value twice, each time

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "present/sound.h"
-#include "present/wav_convert.h"
+#include "formats/wav_convert.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);

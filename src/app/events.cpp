@@ -1,12 +1,16 @@
 // The event poll at the head of every pass: quit, volume and mode-switch buttons.
 #include "app/events.h"
 
+#include <deque>
+
 #include "app/buttons.h"
 #include "app/match.h"
 #include "app/pad.h"
 #include "present/sound.h"
 
 namespace {
+
+std::deque<GameInput> queued;
 
 // Quitting acts on a press; volume and mode switch on a release.
 Flow ButtonPressed(int button) { return button == Button::Quit ? Flow::Quit : Flow::GoOn; }
@@ -15,14 +19,16 @@ Flow ButtonReleased(int button) {
   switch (button) {
     case Button::VolumeUp:
       VolumeUp();
+      PlayCue(Cue::VolumeKey);
       break;
     case Button::VolumeDown:
       VolumeDown();
+      PlayCue(Cue::VolumeKey);
       break;
     case Button::ModeSwitch:
       // Heard at once on release; the tick that carries the switch out plays it
       // again from its start, with the new match.
-      PlaySound(SoundId::ModeSwitch);
+      PlayCue(Cue::ModeButton);
       RequestModeSwitch();
       break;
     default:
@@ -34,24 +40,37 @@ Flow ButtonReleased(int button) {
 Flow KeyEvent(SDLKey key, bool pressed) {
   int buttons[2];
   const int count = ButtonsForKey(key, buttons);
-  for (int i = 0; i < count; ++i) {
-    const Flow flow = pressed ? ButtonPressed(buttons[i]) : ButtonReleased(buttons[i]);
-    if (flow == Flow::Quit) return Flow::Quit;
-  }
+  for (int i = 0; i < count; ++i)
+    if (HandleInput(ButtonInput(buttons[i], pressed)) == Flow::Quit) return Flow::Quit;
   return Flow::GoOn;
 }
 
 }  // namespace
 
+Flow HandleInput(const GameInput& input) {
+  switch (input.kind) {
+    case GameInputKind::Quit:
+      return Flow::Quit;
+    case GameInputKind::ButtonDown:
+      return ButtonPressed(input.button);
+    case GameInputKind::ButtonUp:
+      return ButtonReleased(input.button);
+  }
+  return Flow::GoOn;
+}
+
+void QueueInput(const GameInput& input) { queued.push_back(input); }
+
+void ClearQueuedInput() { queued.clear(); }
+
 Flow HandleEvent(const SDL_Event& event) {
   if (PadButtonIgnored(event)) return Flow::GoOn;
   switch (event.type) {
     case SDL_QUIT:
-      return Flow::Quit;
+      return HandleInput({GameInputKind::Quit, 0});
     case SDL_JOYBUTTONDOWN:
-      return ButtonPressed(event.jbutton.button);
     case SDL_JOYBUTTONUP:
-      return ButtonReleased(event.jbutton.button);
+      return HandleInput(ButtonInput(event.jbutton.button, event.type == SDL_JOYBUTTONDOWN));
     case SDL_KEYDOWN:
       return KeyEvent(event.key.keysym.sym, true);
     case SDL_KEYUP:
@@ -75,5 +94,10 @@ Flow PollEvents() {
   SDL_Event event;
   while (SDL_PollEvent(&event))
     if (HandleEvent(event) == Flow::Quit) return Flow::Quit;
+  while (!queued.empty()) {
+    const GameInput input = queued.front();
+    queued.pop_front();
+    if (HandleInput(input) == Flow::Quit) return Flow::Quit;
+  }
   return Flow::GoOn;
 }

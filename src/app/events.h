@@ -4,8 +4,32 @@
 
 #include "app/flow.h"
 
+// What the game hears between ticks, whatever brought it: SDL's events are turned into
+// these where they arrive (HandleEvent); the trace tool and the browser's page speak
+// them directly.
+enum class GameInputKind { Quit, ButtonDown, ButtonUp };
+struct GameInput {
+  GameInputKind kind;
+  int button;  // the handheld's numbering (app/buttons.h); ButtonDown and ButtonUp only
+};
+
+inline GameInput ButtonInput(int button, bool pressed) {
+  return {pressed ? GameInputKind::ButtonDown : GameInputKind::ButtonUp, button};
+}
+
+// The game's answer to one input: quit on a press of the quit button or a Quit,
+// volume and mode switch on a release.
+Flow HandleInput(const GameInput& input);
+// Keeps an input for the next pass's poll, after SDL's own events (for a caller
+// outside the pass, such as the page). ClearQueuedInput forgets them all.
+void QueueInput(const GameInput& input);
+void ClearQueuedInput();
+
+// An SDL event as the game's input: joystick buttons (unless the pads' layout leaves them
+// alone), the keys standing in for buttons, and SDL's quit.
 Flow HandleEvent(const SDL_Event& event);
-// A button of joystick 0 going down or up, as SDL delivers it (for replays and tests).
+// A button of joystick 0 going down or up, as SDL delivers it (for tests of SDL's side).
 SDL_Event JoystickButtonEvent(int button, bool pressed);
-// Reads SDL's queue until it is empty or a quit is seen (the rest stays queued).
+// Reads SDL's queue, then the queued inputs, until both are empty or a quit is seen
+// (the rest stays queued).
 Flow PollEvents();

@@ -27,19 +27,19 @@ void ApplyTickEvents(GameContext& ctx, const TickEvents& events, const MatchSpri
     switch (event.kind) {
       case TickEventKind::Point:
         // The point that ends the match is announced by the main loop instead.
-        if (event.leading < WinningScore) PlaySound(SoundId::PointScored);
+        if (event.leading < WinningScore) PlayCue(Cue::Point);
         break;
       case TickEventKind::Header:
-        PlaySound(SoundId::HeaderHit);
+        PlayCue(Cue::Header);
         break;
       case TickEventKind::Fault:
-        PlaySound(SoundId::Fault);
+        PlayCue(Cue::Fault);
         break;
       case TickEventKind::ModeSwitch:
         ctx.background = BackgroundFor(ctx.match.mode);
         // The second hearing of the switch (the first came with the button's
         // release): restarted from its beginning as the new match starts.
-        PlaySound(SoundId::ModeSwitch);
+        PlayCue(Cue::ModeSwitched);
         ReplaceMatchSprites(ctx.sprites, fresh, made);
         break;
     }
@@ -64,6 +64,6 @@ void RunTick(GameContext& ctx) {
 
 void EndMatchIfOver(GameContext& ctx) {
   if (!MatchIsOver(ctx.match)) return;
-  PlaySound(SoundId::MatchOver);
+  PlayCue(Cue::MatchOver);
   NewMatch(ctx);
 }

@@ -27,22 +27,14 @@ PadLayout activeLayout = PadLayout::Device;
 PadSource source = ReadSdlPad;
 SDL_Joystick* secondPad = nullptr;
 
+}  // namespace
+
 uint8_t PadMoves(const PadReading& r) {
   uint8_t moves = 0;
   if ((r.hat & SDL_HAT_LEFT) || r.stickX <= -StickThreshold) moves |= PadMove::Left;
   if ((r.hat & SDL_HAT_RIGHT) || r.stickX >= StickThreshold) moves |= PadMove::Right;
   if (r.buttons & JumpButtons) moves |= PadMove::Jump;
   return moves;
-}
-
-}  // namespace
-
-PadLayout BuildPadLayout() {
-#ifdef PARVONA_DEVICE
-  return PadLayout::Device;
-#else
-  return PadLayout::Desktop;
-#endif
 }
 
 PadLayout ActivePadLayout() { return activeLayout; }
@@ -68,16 +60,18 @@ void ResetPads() {
 }
 
 int DeviceButtonHeld(SDL_Joystick* joystick, int button) {
-  if (activeLayout != PadLayout::Device || button < 0 || button >= 32) return 0;
+  if (activeLayout == PadLayout::Desktop || button < 0 || button >= 32) return 0;
   // Asked several times a tick: SDL's own joystick answers for the one button
-  // without reading the whole pad.
-  if (source == ReadSdlPad) return joystick && SDL_JoystickGetButton(joystick, button) ? 1 : 0;
+  // without reading the whole pad. In the browser the source is the page's game
+  // pads; its numbered buttons are SDL's joystick 0.
+  if (source == ReadSdlPad || activeLayout == PadLayout::Browser)
+    return joystick && SDL_JoystickGetButton(joystick, button) ? 1 : 0;
   return (source(0, joystick).buttons >> button) & 1u;
 }
 
 void ReadPads(SDL_Joystick* first, bool twoPlayer, uint8_t pads[2]) {
   pads[0] = pads[1] = 0;
-  if (activeLayout != PadLayout::Desktop) return;
+  if (activeLayout == PadLayout::Device) return;
   pads[0] = PadMoves(source(0, first));
   if (twoPlayer) pads[1] = PadMoves(source(1, secondPad));
 }

@@ -9,9 +9,12 @@
 // Device: joystick 0 is the handheld's 19 numbered buttons, read as they stand.
 // Desktop: joysticks 0 and 1 are PC pads; a hat or the first stick moves, the
 // first four buttons jump, and no pad button quits, switches mode or changes volume.
-enum class PadLayout { Device, Desktop };
+// Browser: joystick 0 is the page's on-screen buttons, numbered as the handheld's,
+// and the page's first two game pads are PC pads as on the desktop, read through
+// the pad source the page fills (UsePadSource).
+enum class PadLayout { Device, Desktop, Browser };
 
-// The layout of this build's machine: Device on the handheld build, Desktop elsewhere.
+// The layout of this build's machine, chosen by the build (app/pad_layout_*.cpp).
 PadLayout BuildPadLayout();
 // Until the game starts its pads (StartPads), buttons keep the handheld's numbering,
 // which is what the game's button table, the trace tool's scripts and the tests speak.
@@ -38,12 +41,16 @@ void StopPads();
 // Back to a fresh process's: the Device layout, SDL's joysticks, no joystick 1.
 void ResetPads();
 
-// 1 while joystick 0's numbered button is held, in the Device layout only.
+// 1 while joystick 0's numbered button is held, in the Device and Browser layouts only.
 int DeviceButtonHeld(SDL_Joystick* joystick, int button);
 
-// Desktop layout: pad 0's moves (PadMove bits) and, in TwoPlayer, pad 1's, for the
-// tick's input; both 0 in the Device layout.
+// Desktop and Browser layouts: pad 0's moves (PadMove bits) and, in TwoPlayer, pad 1's,
+// for the tick's input; both 0 in the Device layout.
 void ReadPads(SDL_Joystick* first, bool twoPlayer, uint8_t pads[2]);
+
+// A PC pad's moves, the same on every machine: its hat, or its first stick pushed past
+// half its travel, walks; any of its first four buttons jumps.
+uint8_t PadMoves(const PadReading& reading);
 
 // True for a joystick button event that the Desktop layout leaves alone.
 bool PadButtonIgnored(const SDL_Event& event);

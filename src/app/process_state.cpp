@@ -2,6 +2,7 @@
 #include "app/process_state.h"
 
 #include "app/buttons.h"
+#include "app/events.h"
 #include "app/match.h"
 #include "app/pacer.h"
 #include "app/pad.h"
@@ -10,6 +11,7 @@
 
 void ResetProcessState() {
   switchRequested = 0;
+  ClearQueuedInput();
   backgroundA = nullptr;
   backgroundB = nullptr;
   framePacer = FramePacer{};

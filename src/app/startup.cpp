@@ -3,14 +3,15 @@
 
 #include "app/context.h"
 #include "app/pad.h"
+#include "assets/sprite_strips.h"
 #include "present/bitmap.h"
-#include "present/data_files.h"
 #include "present/sound.h"
+#include "present/video_mode.h"
 
 int StartVideo(SDL_Surface** screen, SDL_Joystick** joystick) {
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) != 0) return 1;
   *joystick = SDL_JoystickOpen(0);
-  *screen = SDL_SetVideoMode(640, 480, 16, SDL_HWSURFACE | SDL_DOUBLEBUF);
+  *screen = SetGameVideoMode();
   SDL_ShowCursor(SDL_DISABLE);
   if (!*screen) return 1;
   SDL_WM_SetCaption("Parvona", nullptr);
@@ -19,8 +20,8 @@ int StartVideo(SDL_Surface** screen, SDL_Joystick** joystick) {
 
 int StartGame(GameContext& ctx, const StartOptions& options) {
   ctx.match.mode = options.mode;
-  backgroundA = LoadBitmap(DataFilePath(DataFile::FondoA), 0);
-  backgroundB = LoadBitmap(DataFilePath(DataFile::FondoB), 0);
+  backgroundA = LoadBitmap(CourtPictures[static_cast<int>(GameMode::VsCpu)].path, 0);
+  backgroundB = LoadBitmap(CourtPictures[static_cast<int>(GameMode::TwoPlayer)].path, 0);
   ctx.background = BackgroundFor(ctx.match.mode);
   if (!ctx.background) return 1;
   if (NewMatch(ctx) != 0) return 1;
@@ -35,7 +36,7 @@ int StartUp(GameContext& ctx, const StartOptions& options) {
   if (StartVideo(&ctx.screen, &ctx.joystick) != 0) return 1;
   if (StartGame(ctx, options) != 0) return 1;
   SetChannelVolume(80);
-  PlaySound(SoundId::GameStart);
+  PlayCue(Cue::GameStarted);
   return 0;
 }
 

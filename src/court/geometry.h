@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "assets/sprite_strips.h"
+
 // The net's axis: x below it is player 1's half. Integer and float forms are
 // the same number; each comparison keeps the type it has always had.
 constexpr int NetAxis = 320;
@@ -14,7 +16,11 @@ constexpr float NetPutBackLeft = 290.0f;
 constexpr float NetPutBackRight = 350.0f;
 constexpr float NetPutBackTop = 215.0f;
 
-constexpr float BallRadius = 25.0f;
+// The ball is as wide as its frames are drawn for; a player reaches half its frame's width
+// either side of its x.
+constexpr float BallRadius = static_cast<float>(Strip(StripId::Ball).artWidth / 2);
+constexpr int PlayerHalfWidth = Strip(StripId::Player1).artWidth / 2;
+static_assert(BallRadius == 25.0f && PlayerHalfWidth == 43, "the court's rules are made for these sizes");
 constexpr float LeftWall = 25.0f;
 constexpr float RightWall = 615.0f;
 constexpr float Ceiling = 25.0f;

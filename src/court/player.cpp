@@ -30,8 +30,6 @@ void CreatePlayer(Player& player, int number) {
 
 namespace {
 
-constexpr int HalfWidth = 43;
-
 void Enter(Player* player, PlayerState state) {
   player->state = state;
   player->animIndex = 0;
@@ -39,8 +37,8 @@ void Enter(Player* player, PlayerState state) {
   if (state == PlayerState::Jump) player->jumpCounter = -20;
 }
 
-bool CanStepLeft(const Player* player) { return player->x - HalfWidth > player->minX; }
-bool CanStepRight(const Player* player) { return player->x + HalfWidth < player->maxX; }
+bool CanStepLeft(const Player* player) { return player->x - PlayerHalfWidth > player->minX; }
+bool CanStepRight(const Player* player) { return player->x + PlayerHalfWidth < player->maxX; }
 
 }  // namespace
 

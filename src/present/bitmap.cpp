@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "present/bmp_convert.h"
+#include "formats/bmp_convert.h"
 #include "present/data_file.h"
 
 SDL_Surface* LoadBitmap(const char* path, int colourKey) {

@@ -4,8 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-// The game's files are far smaller; anything above this is not one of them.
-constexpr std::size_t MaxDataFileSize = 16u * 1024 * 1024;
+#include "formats/data_limit.h"
 
 // False when the file cannot be opened or read, or is larger than MaxDataFileSize.
 bool ReadDataFile(const char* path, std::vector<std::uint8_t>& bytes);

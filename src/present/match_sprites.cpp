@@ -1,14 +1,14 @@
 // The pictures of a match's four objects: ball, player 1, player 2 and the score digits.
 #include "present/match_sprites.h"
 
+#include "assets/sprite_strips.h"
 #include "present/bitmap.h"
-#include "present/data_files.h"
 
 namespace {
 
 SDL_Surface* MatchSprites::*const order[] = {&MatchSprites::ball, &MatchSprites::player1, &MatchSprites::player2,
                                              &MatchSprites::digits};
-const DataFile files[] = {DataFile::Pelota, DataFile::Personaje1, DataFile::Personaje2, DataFile::Fuente};
+static_assert(sizeof order / sizeof order[0] == SpriteStripCount, "one slot per strip, in the strips' order");
 
 }  // namespace
 
@@ -16,7 +16,7 @@ int LoadMatchSprites(MatchSprites& fresh) {
   fresh = MatchSprites{};
   int made = 0;
   for (; made < 4; ++made) {
-    SDL_Surface* picture = LoadBitmap(DataFilePath(files[made]), 1);
+    SDL_Surface* picture = LoadBitmap(SpriteStrips[made].path, 1);
     if (!picture) break;
     fresh.*order[made] = picture;
   }

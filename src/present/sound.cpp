@@ -1,4 +1,4 @@
-// The six sound effects on one effect channel, and the volume keys' steps.
+// The sound effects on one effect channel, and the volume keys' steps.
 #include "present/sound.h"
 
 #include <SDL.h>
@@ -8,15 +8,11 @@
 
 #include "present/alsa_quiet.h"
 #include "present/data_file.h"
-#include "present/data_files.h"
 #include "present/mixer_format.h"
 
 namespace {
 
 constexpr int EffectChannel = 1;
-
-// The sound files follow the bitmaps in the list of data files, in SoundId order.
-const char* SoundFile(int id) { return DataFilePath(static_cast<DataFile>(BitmapFileCount + id)); }
 
 int masterVolume = 0;
 bool audioOpen = false;
@@ -49,9 +45,9 @@ Mix_Chunk* LoadSoundFromMemory(const std::uint8_t* bytes, std::size_t size) {
 int SoundStart() {
   QuietAlsaErrors();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) == -1) return 1;
-  if (Mix_OpenAudio(22050, AUDIO_S16SYS, 1, 128) < 0) return 1;
+  if (Mix_OpenAudio(MixerRate, AUDIO_S16SYS, MixerChannels, MixerBufferFrames) < 0) return 1;
   audioOpen = true;
-  for (int id = 0; id < SoundCount; ++id) SoundBank[id] = LoadSound(SoundFile(id));
+  for (int id = 0; id < SoundCount; ++id) SoundBank[id] = LoadSound(SoundFiles[id].path);
   SetMasterVolume(40);
   return 0;
 }
@@ -71,6 +67,11 @@ void PlaySound(SoundId id) {
   const int slot = static_cast<int>(id);
   if (!audioOpen || slot < 0 || slot >= SoundCount || !SoundBank[slot]) return;
   Mix_PlayChannelTimed(EffectChannel, SoundBank[slot], 0, -1);
+}
+
+void PlayCue(unsigned cue) {
+  for (int id = 0; id < SoundCount; ++id)
+    if (SoundFiles[id].cues & cue) PlaySound(static_cast<SoundId>(id));
 }
 
 void SetMasterVolume(int level) {

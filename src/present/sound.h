@@ -1,11 +1,9 @@
-// The six sound effects on one effect channel, and the volume keys' steps.
+// The sound effects on one effect channel, and the volume keys' steps.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
-enum class SoundId : int { ModeSwitch = 0, PointScored = 1, MatchOver = 2, HeaderHit = 3, Fault = 4, GameStart = 5 };
-
-constexpr int SoundCount = 6;
+#include "assets/sounds.h"
 
 struct Mix_Chunk;
 // One loaded effect per SoundId; empty where its file did not load.
@@ -18,6 +16,8 @@ Mix_Chunk* LoadSound(const char* path);
 Mix_Chunk* LoadSoundFromMemory(const std::uint8_t* bytes, std::size_t size);
 void SoundShutdown();
 void PlaySound(SoundId id);
+// Plays every effect whose row names this moment (a Cue bit), in the table's order.
+void PlayCue(unsigned cue);
 void VolumeUp();
 void VolumeDown();
 // Two setters on purpose: start-up plays the channels at 80 while the level the

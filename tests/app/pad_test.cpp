@@ -61,7 +61,7 @@ TEST_F(PadTest, ReadControlsTakesEachLayoutsMeaning) {
   ctx.match.ball.x = 100.0f;
   ctx.match.ball.y = 280.0f;
   ctx.match.player2.x = 480;
-  const PadLayout D = PadLayout::Desktop, H = PadLayout::Device;
+  const PadLayout D = PadLayout::Desktop, H = PadLayout::Device, B = PadLayout::Browser;
   const GameMode VsCpu = GameMode::VsCpu, TwoPlayer = GameMode::TwoPlayer;
   const PadReading none;
   const ControlCase cases[] = {
@@ -103,6 +103,13 @@ TEST_F(PadTest, ReadControlsTakesEachLayoutsMeaning) {
       {H, VsCpu, Hat(SDL_HAT_LEFT), none, {0, 0, 0, 0, 0, 0}},
       {H, VsCpu, Stick(-32768), none, {0, 0, 0, 0, 0, 0}},
       {H, TwoPlayer, none, Buttons(1u << 12), {0, 0, 0, 0, 0, 0}},
+      // The browser: the page's pads as PC pads, button 2 a jump as on the desktop (not the
+      // handheld's button 2, which walks left: the numbered buttons are the page's own).
+      {B, VsCpu, Buttons(1u << 2), none, {0, 0, 1, 0, 0, 0}},
+      {B, VsCpu, Buttons(1u << 6 | 1u << 15), none, {0, 0, 0, 0, 0, 0}},
+      {B, VsCpu, Stick(-16384), none, {1, 0, 0, 0, 0, 0}},
+      {B, TwoPlayer, none, Hat(SDL_HAT_LEFT), {0, 0, 0, 1, 0, 0}},
+      {B, VsCpu, none, Buttons(1u << 0), {0, 0, 0, 0, 0, 0}},
   };
   int n = 0;
   for (const ControlCase& c : cases) {

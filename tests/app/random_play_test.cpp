@@ -63,8 +63,8 @@ class RandomDriver : public PassDriver {
     if (ticks >= total_ || !failure.empty()) return Flow::Quit;
     if (rng_() % 8 == 0)
       for (int b : playButtons) held_[b] = rng_() % 3 == 0;
-    if (rng_() % 3000 == 0) HandleEvent(JoystickButtonEvent(Button::ModeSwitch, false));
-    if (rng_() % 500 == 0) HandleEvent(JoystickButtonEvent(rng_() % 2 ? Button::VolumeUp : Button::VolumeDown, false));
+    if (rng_() % 3000 == 0) HandleInput(ButtonInput(Button::ModeSwitch, false));
+    if (rng_() % 500 == 0) HandleInput(ButtonInput(rng_() % 2 ? Button::VolumeUp : Button::VolumeDown, false));
     return Flow::GoOn;
   }
   int TicksDue() override {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "asset_readers.h"
+#include "assets/data_files.h"
 
 namespace {
 
@@ -33,12 +34,9 @@ class GeneratedAssets : public ::testing::Test {
 };
 std::string GeneratedAssets::outDir_;
 
-const char* const kFiles[] = {"fondoA.bmp",      "fondoB.bmp",   "pelota.bmp", "personaje_1.bmp",
-                              "personaje_2.bmp", "fuente.bmp",   "andar.wav",  "fallo.wav",
-                              "fintiempo.wav",   "cabezazo.wav", "fallo2.wav", "comienzo.wav"};
-
 TEST_F(GeneratedAssets, CommittedFilesAreWhatTheGeneratorMakes) {
-  for (const char* name : kFiles) {
+  for (int n = 0; n < DataFileCount; ++n) {
+    const std::string name = std::string(DataFileAt(n).path).substr(std::string("data/").size());
     const auto made = ReadFileBytes(outDir_ + "/" + name);
     const auto committed = ReadFileBytes(kDataDir + "/" + name);
     EXPECT_FALSE(made.empty()) << name;
@@ -277,6 +275,28 @@ TEST(AssetSounds, FormatLengthLevelAndQuietEnds) {
     // fades at both ends: no click when the effect starts or is cut
     EXPECT_LT(std::abs(int(s.samples.front())), 330);
     EXPECT_LT(std::abs(int(s.samples.back())), 330);
+  }
+}
+
+// The modders' guide has a row for every file the game reads, and gives each strip the
+// frame count and frame size of the game's table.
+TEST(ModdingGuide, ListsEveryDataFileAsTheTablesHaveIt) {
+  const auto bytes = ReadFileBytes(PARVONA_MODDING_DOC);
+  const std::string guide(bytes.begin(), bytes.end());
+  ASSERT_FALSE(guide.empty()) << PARVONA_MODDING_DOC;
+  for (int n = 0; n < DataFileCount; ++n) {
+    const DataFileEntry f = DataFileAt(n);
+    const std::string name = std::string(f.path).substr(std::string("data/").size());
+    const std::size_t at = guide.find("| `" + name + "` |");
+    ASSERT_NE(at, std::string::npos) << name << " has no row in the guide's table of files";
+    const std::string row = guide.substr(at, guide.find('\n', at) - at);
+    if (f.kind != DataKind::Strip) continue;
+    const SpriteStrip& s = SpriteStrips[f.index];
+    const std::string frames = std::to_string(s.frames) + " frames side by side";
+    const std::string size =
+        "(" + std::to_string(s.frames) + " of " + std::to_string(s.artWidth) + "x" + std::to_string(s.artHeight) + ")";
+    EXPECT_NE(row.find(frames), std::string::npos) << row;
+    EXPECT_NE(row.find(size), std::string::npos) << row;
   }
 }
 

@@ -7,10 +7,10 @@
 #include <functional>
 
 #include "present/bitmap.h"
-#include "present/bmp_convert.h"
+#include "formats/bmp_convert.h"
 #include "present/data_file.h"
 #include "present/draw.h"
-#include "present/le_bytes.h"
+#include "formats/le_bytes.h"
 #include "support/headless_game.h"
 #include "support/tool_files.h"
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "present/data_file.h"
-#include "present/wav_convert.h"
+#include "formats/wav_convert.h"
 #include "support/headless_game.h"
 #include "support/tool_files.h"
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "assets/data_files.h"
 #include "present/bitmap.h"
 #include "present/data_file.h"
-#include "present/data_files.h"
 #include "present/sound.h"
 #include "reliability/crafted_files.h"
 #include "support/headless_game.h"
@@ -21,7 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // A data file's name inside data/.
-std::string NameOf(int file) { return std::string(DataFilePath(static_cast<DataFile>(file))).substr(5); }
+std::string NameOf(int file) { return std::string(DataFileAt(file).path).substr(5); }
 std::vector<std::string> Names(int first, int end) {
   std::vector<std::string> names;
   for (int f = first; f < end; ++f) names.push_back(NameOf(f));

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "present/bitmap.h"
-#include "present/bmp_check.h"
-#include "present/bmp_convert.h"
+#include "formats/bmp_check.h"
+#include "formats/bmp_convert.h"
 #include "present/sound.h"
-#include "present/wav_check.h"
-#include "present/wav_convert.h"
+#include "formats/wav_check.h"
+#include "formats/wav_convert.h"
 #include "reliability/crafted_files.h"
 #include "support/headless_game.h"
 

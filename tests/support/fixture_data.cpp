@@ -1,15 +1,19 @@
-// Stand-in artwork for tests: the game's six bitmaps in their real sizes.
+// Stand-in artwork for tests: the game's bitmaps in their real sizes.
 #include "fixture_data.h"
 
 #include <SDL.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "assets/sprite_strips.h"
 
 namespace {
 
 struct FixtureBitmap {
-  const char* name;
+  std::string name;  // in data/
   int width;
   int height;
   int frames;  // equal frames side by side, each with its own mark
@@ -17,11 +21,32 @@ struct FixtureBitmap {
   bool keyed;  // magenta around the marks, as the sprites' colour key wants
 };
 
-constexpr FixtureBitmap bitmaps[] = {
-    {"fondoA", 640, 480, 1, 40, 110, 60, false},      {"fondoB", 640, 480, 1, 60, 60, 130, false},
-    {"pelota", 1200, 50, 24, 240, 240, 240, true},    {"personaje_1", 860, 107, 10, 200, 80, 40, true},
-    {"personaje_2", 860, 107, 10, 40, 80, 200, true}, {"fuente", 350, 40, 10, 250, 250, 0, true},
+struct Colour {
+  Uint8 red, green, blue;
 };
+// Told apart by colour: the courts, then the strips in their table's order.
+constexpr Colour courtColours[] = {{40, 110, 60}, {60, 60, 130}};
+constexpr Colour stripColours[] = {{240, 240, 240}, {200, 80, 40}, {40, 80, 200}, {250, 250, 0}};
+static_assert(sizeof courtColours / sizeof courtColours[0] == CourtPictureCount, "a colour for each court");
+static_assert(sizeof stripColours / sizeof stripColours[0] == SpriteStripCount, "a colour for each strip");
+
+std::string FileName(const char* path) { return std::strrchr(path, '/') + 1; }
+
+// The game's pictures in their real sizes: courts fill the screen, strips hold their
+// frames at the size the art is drawn for.
+std::vector<FixtureBitmap> Bitmaps() {
+  std::vector<FixtureBitmap> bitmaps;
+  for (int i = 0; i < CourtPictureCount; ++i) {
+    const Colour c = courtColours[i];
+    bitmaps.push_back({FileName(CourtPictures[i].path), ScreenWidth, ScreenHeight, 1, c.red, c.green, c.blue, false});
+  }
+  for (int i = 0; i < SpriteStripCount; ++i) {
+    const SpriteStrip& s = SpriteStrips[i];
+    const Colour c = stripColours[i];
+    bitmaps.push_back({FileName(s.path), s.frames * s.artWidth, s.artHeight, s.frames, c.red, c.green, c.blue, true});
+  }
+  return bitmaps;
+}
 
 bool WriteBitmap(const std::string& path, const FixtureBitmap& b) {
   SDL_Surface* s = SDL_CreateRGBSurface(SDL_SWSURFACE, b.width, b.height, 24, 0xFF0000, 0x00FF00, 0x0000FF, 0);
@@ -47,7 +72,7 @@ bool WriteFixtureData(const std::string& dir) {
   const std::string data = dir + "/data";
   mkdir(dir.c_str(), 0755);
   mkdir(data.c_str(), 0755);
-  for (const FixtureBitmap& b : bitmaps)
-    if (!WriteBitmap(data + "/" + b.name + ".bmp", b)) return false;
+  for (const FixtureBitmap& b : Bitmaps())
+    if (!WriteBitmap(data + "/" + b.name, b)) return false;
   return true;
 }

@@ -1,7 +1,7 @@
-// Stand-in artwork for tests: the game's six bitmaps in their real sizes.
+// Stand-in artwork for tests: the game's bitmaps in their real sizes.
 #pragma once
 #include <string>
 
-// Writes DIR/data/{fondoA,fondoB,pelota,personaje_1,personaje_2,fuente}.bmp,
+// Writes every court and strip of src/assets/sprite_strips.h into DIR/data,
 // creating DIR/data as needed. True when every file was written.
 bool WriteFixtureData(const std::string& dir);

@@ -361,6 +361,22 @@ const CASES = {
     await H.waitProbe(page, PROBE.p2x, (x) => x <= x2 - 20, 'the second pad did not move player 2');
   },
 
+  async 'any of a pad\'s first four buttons makes player 1 jump, as on the desktop'(h) {
+    const page = await H.openGame(h, {beforeLoad: fakePads});
+    const pad = await page.evaluate(() => window.parvonaTestAddPad());
+    for (const b of [2, 1, 3]) {
+      await H.waitProbe(page, PROBE.p1y, (y) => y === GROUND, 'player 1 did not land');
+      await page.evaluate((p, n) => window.parvonaTestPadButton(p, n, true), pad, b);
+      await H.waitProbe(page, PROBE.p1y, (y) => y < GROUND - 10, `button ${b} did not lift player 1`);
+      await page.evaluate((p, n) => window.parvonaTestPadButton(p, n, false), pad, b);
+    }
+    // Past the first four, a button does not jump.
+    await H.waitProbe(page, PROBE.p1y, (y) => y === GROUND, 'player 1 did not land');
+    await page.evaluate((p) => window.parvonaTestPadButton(p, 4, true), pad);
+    await sleep(300);
+    assert.strictEqual(await H.probe(page, PROBE.p1y), GROUND, 'button 4 lifted player 1');
+  },
+
   async 'touch buttons on a phone move player 1 and make it jump'(h) {
     const phone = H.loadPuppeteer().KnownDevices['iPhone 13'];
     const page = await H.openGame(h, {emulate: phone});

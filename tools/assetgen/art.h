@@ -1,14 +1,20 @@
 // The game's pictures, each made from scratch by the generator.
 #pragma once
+#include "assets/sprite_strips.h"
 #include "image.h"
 
-constexpr int kBallFrames = 24;
-constexpr int kBallSize = 50;
-constexpr int kCharacterFrames = 10;
-constexpr int kCharacterWidth = 86;
-constexpr int kCharacterHeight = 107;
-constexpr int kDigitWidth = 35;
-constexpr int kDigitHeight = 48;
+// Each frame is drawn at the size the game places it (src/assets/sprite_strips.h).
+constexpr int kBallFrames = Strip(StripId::Ball).frames;
+constexpr int kBallSize = Strip(StripId::Ball).artWidth;
+constexpr int kCharacterFrames = Strip(StripId::Player1).frames;
+constexpr int kCharacterWidth = Strip(StripId::Player1).artWidth;
+constexpr int kCharacterHeight = Strip(StripId::Player1).artHeight;
+constexpr int kDigitFrames = Strip(StripId::Digits).frames;
+constexpr int kDigitWidth = Strip(StripId::Digits).artWidth;
+constexpr int kDigitHeight = Strip(StripId::Digits).artHeight;
+static_assert(Strip(StripId::Player2).artWidth == kCharacterWidth &&
+                  Strip(StripId::Player2).artHeight == kCharacterHeight,
+              "both characters are drawn by one hand");
 
 Image MakeBeachCourt();                // data/fondoA.bmp, the VsCpu court
 Image MakeArenaCourt();                // data/fondoB.bmp, the TwoPlayer court

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int kW = 640, kH = 480;
+constexpr int kW = ScreenWidth, kH = ScreenHeight;
 constexpr double kGround = 430.0;
 
 // A small fixed-seed generator, so the scenery is the same on every run.

@@ -76,7 +76,7 @@ Image DigitFrame(int digit) {
 }  // namespace
 
 Image MakeDigitStrip() {
-  Image strip(kDigitWidth * 10, kDigitHeight, kMagenta);
-  for (int d = 0; d < 10; ++d) Paste(strip, DigitFrame(d), d * kDigitWidth, 0);
+  Image strip(kDigitWidth * kDigitFrames, kDigitHeight, kMagenta);
+  for (int d = 0; d < kDigitFrames; ++d) Paste(strip, DigitFrame(d), d * kDigitWidth, 0);
   return strip;
 }

@@ -1,9 +1,11 @@
-// parvona-assetgen OUTDIR: writes the game's six bitmaps and six sound effects;
+// parvona-assetgen OUTDIR: writes every picture and sound effect the game reads from data/;
 // parvona-assetgen --icons OUTDIR: writes the icons parvona-SIZE.png.
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "art.h"
+#include "assets/data_files.h"
 #include "sounds.h"
 
 namespace {
@@ -20,6 +22,43 @@ int WriteIcons(const std::string& dir) {
   return failures == 0 ? 0 : 1;
 }
 
+const char* FileName(const char* path) { return std::strrchr(path, '/') + 1; }
+
+Image MakeCourt(int mode) { return mode == 0 ? MakeBeachCourt() : MakeArenaCourt(); }
+
+Image MakeStrip(StripId id) {
+  switch (id) {
+    case StripId::Ball:
+      return MakeBallStrip();
+    case StripId::Player1:
+      return MakeCharacterStrip(1);
+    case StripId::Player2:
+      return MakeCharacterStrip(2);
+    case StripId::Digits:
+      return MakeDigitStrip();
+  }
+  return Image(1, 1, kMagenta);
+}
+
+// One maker per sound: a new row in the table of sounds wants one here.
+Samples MakeSound(SoundId id) {
+  switch (id) {
+    case SoundId::ModeSwitch:
+      return MakeBlip();
+    case SoundId::PointScored:
+      return MakeFallingTwoNote();
+    case SoundId::MatchOver:
+      return MakeWhistle();
+    case SoundId::HeaderHit:
+      return MakeThump();
+    case SoundId::Fault:
+      return MakeBuzzer();
+    case SoundId::GameStart:
+      return MakeJingle();
+  }
+  return {};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -29,36 +68,22 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string dir = std::string(argv[1]) + "/";
-  struct Picture {
-    const char* name;
-    Image (*make)();
-  };
-  const Picture pictures[] = {
-      {"fondoA.bmp", MakeBeachCourt},
-      {"fondoB.bmp", MakeArenaCourt},
-      {"pelota.bmp", MakeBallStrip},
-      {"personaje_1.bmp", [] { return MakeCharacterStrip(1); }},
-      {"personaje_2.bmp", [] { return MakeCharacterStrip(2); }},
-      {"fuente.bmp", MakeDigitStrip},
-  };
-  struct Sound {
-    const char* name;
-    Samples (*make)();
-  };
-  const Sound sounds[] = {
-      {"andar.wav", MakeBlip},     {"fallo.wav", MakeFallingTwoNote}, {"fintiempo.wav", MakeWhistle},
-      {"cabezazo.wav", MakeThump}, {"fallo2.wav", MakeBuzzer},        {"comienzo.wav", MakeJingle},
-  };
   int failures = 0;
-  for (const Picture& p : pictures)
-    if (!WriteBmp(dir + p.name, p.make())) {
-      std::fprintf(stderr, "parvona-assetgen: cannot write %s%s\n", dir.c_str(), p.name);
-      ++failures;
+  // Every file the game reads, named as its table names it ("data/pelota.bmp" into DIR/pelota.bmp).
+  const auto report = [&](bool written, const char* path) {
+    if (written) return;
+    std::fprintf(stderr, "parvona-assetgen: cannot write %s%s\n", dir.c_str(), FileName(path));
+    ++failures;
+  };
+  for (int n = 0; n < DataFileCount; ++n) {
+    const DataFileEntry f = DataFileAt(n);
+    const std::string out = dir + FileName(f.path);
+    if (f.kind == DataKind::Sound) {
+      report(WriteWav(out, MakeSound(static_cast<SoundId>(f.index))), f.path);
+    } else {
+      report(WriteBmp(out, f.kind == DataKind::Court ? MakeCourt(f.index) : MakeStrip(static_cast<StripId>(f.index))),
+             f.path);
     }
-  for (const Sound& s : sounds)
-    if (!WriteWav(dir + s.name, s.make())) {
-      std::fprintf(stderr, "parvona-assetgen: cannot write %s%s\n", dir.c_str(), s.name);
-      ++failures;
-    }
+  }
   return failures == 0 ? 0 : 1;
 }

@@ -13,12 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "assets/data_files.h"
 #include "pictures.h"
 #include "present/bitmap.h"
 #include "present/data_file.h"
-#include "present/data_files.h"
 #include "present/mixer_format.h"
 #include "present/sound.h"
+#include "present/video_mode.h"
 #include "version.h"
 #include "words.h"
 
@@ -27,7 +28,7 @@ namespace {
 const char* const Usage =
     "usage: parvona-check [DIR]\n"
     "       parvona-check --version\n"
-    "Checks the twelve data files the game reads from DIR/data (DIR: the folder the game runs in,\n"
+    "Checks the %d data files the game reads from DIR/data (DIR: the folder the game runs in,\n"
     "by default this one), with the game's own loading code. Exit status: 0 the game starts with\n"
     "every file, 1 it does not start, 2 it starts with a picture or sound missing or silent, or\n"
     "with a picture that does not show as meant, 3 a wrong command line. What each file holds: %s\n";
@@ -48,31 +49,10 @@ std::string ModdingGuide() {
   return "docs/modding.md";
 }
 
-struct DataFileUse {
-  DataFile file;
-  const char* shows;    // what the game uses it for
-  const char* without;  // what the game does without it; null: it does not start
-  PictureRole role;     // bitmaps only
-};
+using DataFileUse = DataFileEntry;
 
-// In the order the game loads them: the bitmaps, then the sounds in SoundId order.
-const DataFileUse files[DataFileCount] = {
-    {DataFile::FondoA, "the VsCpu court", nullptr, PictureRole::Background},
-    {DataFile::FondoB, "the TwoPlayer court", "the TwoPlayer court is black", PictureRole::Background},
-    {DataFile::Pelota, "the ball", nullptr, PictureRole::Ball},
-    {DataFile::Personaje1, "player 1", nullptr, PictureRole::Character},
-    {DataFile::Personaje2, "player 2", nullptr, PictureRole::Character},
-    {DataFile::Fuente, "the score digits", nullptr, PictureRole::Digits},
-    {DataFile::Andar, "the mode-switch sound", "switching modes is silent", PictureRole::Background},
-    {DataFile::Fallo, "the point sound", "points are silent", PictureRole::Background},
-    {DataFile::Fintiempo, "the match-over sound", "the end of a match is silent", PictureRole::Background},
-    {DataFile::Cabezazo, "the header sound", "headers are silent", PictureRole::Background},
-    {DataFile::Fallo2, "the fault sound", "faults are silent", PictureRole::Background},
-    {DataFile::Comienzo, "the start sound", "the start is silent", PictureRole::Background},
-};
-
-bool IsBitmap(const DataFileUse& f) { return static_cast<int>(f.file) < BitmapFileCount; }
-const char* Path(const DataFileUse& f) { return DataFilePath(f.file); }
+bool IsBitmap(const DataFileUse& f) { return f.kind != DataKind::Sound; }
+const char* Path(const DataFileUse& f) { return f.path; }
 
 std::string Consequence(const DataFileUse& f) {
   return f.without ? std::string(" (without it ") + f.without + ")" : " (without it the game does not start)";
@@ -110,12 +90,13 @@ bool CheckBitmapFile(const DataFileUse& f, bool& asMeant) {
     return false;
   }
   // The game's own loader, as the game calls it: converted, colour-keyed for strips.
-  SDL_Surface* picture = LoadBitmap(Path(f), f.role == PictureRole::Background ? 0 : 1);
+  SDL_Surface* picture = LoadBitmap(Path(f), f.kind == DataKind::Strip ? 1 : 0);
   if (!picture) {
     std::printf("%s: SDL could not load it (%s)%s\n", Path(f), SDL_GetError(), Consequence(f).c_str());
     return false;
   }
-  const PictureReport report = CheckPicture(picture, f.role, f.shows);
+  const PictureReport report =
+      CheckPicture(picture, f.kind == DataKind::Strip ? &SpriteStrips[f.index] : nullptr, f.shows);
   SDL_FreeSurface(picture);
   std::printf("%s: %s; %s\n", Path(f), DescribeBitmap(p).c_str(), report.summary.c_str());
   for (const std::string& note : report.notes) std::printf("%s: %s\n", Path(f), note.c_str());
@@ -137,7 +118,7 @@ bool CheckSoundFile(const DataFileUse& f, bool audioOpen, SoundTarget target) {
     return false;
   }
   // What start-up's own loading put in the bank.
-  if (audioOpen && !SoundBank[static_cast<int>(f.file) - BitmapFileCount]) {
+  if (audioOpen && !SoundBank[f.index]) {
     std::printf("%s: SDL_mixer could not load it (%s)%s\n", Path(f), Mix_GetError(), Consequence(f).c_str());
     return false;
   }
@@ -160,7 +141,7 @@ int main(int argc, char** argv) {
   }
   if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {
     const bool help = argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0);
-    std::fprintf(help ? stdout : stderr, Usage, ModdingGuide().c_str());
+    std::fprintf(help ? stdout : stderr, Usage, DataFileCount, ModdingGuide().c_str());
     return help ? 0 : 3;
   }
   const char* dir = argc == 2 ? argv[1] : ".";
@@ -179,17 +160,18 @@ int main(int argc, char** argv) {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   // The game's screen format, so that pictures are converted as the game converts them.
-  if (SDL_Init(SDL_INIT_VIDEO) != 0 || !SDL_SetVideoMode(640, 480, 16, SDL_HWSURFACE | SDL_DOUBLEBUF)) {
+  if (SDL_Init(SDL_INIT_VIDEO) != 0 || !SetGameVideoMode()) {
     std::fprintf(stderr, "parvona-check: SDL could not start: %s\n", SDL_GetError());
     return 3;
   }
   // Start-up's own sound loading, from data/ here.
   const bool audioOpen = SoundStart() == 0;
-  SoundTarget target{22050, 1};
+  SoundTarget target{MixerRate, MixerChannels};
   if (audioOpen) MixerFormat(target);
 
   std::vector<std::string> stops, lacks, unlike;
-  for (const DataFileUse& f : files) {
+  for (int n = 0; n < DataFileCount; ++n) {
+    const DataFileUse f = DataFileAt(n);
     bool asMeant = true;
     const bool used = IsBitmap(f) ? CheckBitmapFile(f, asMeant) : CheckSoundFile(f, audioOpen, target);
     if (!used) (f.without ? lacks : stops).push_back(Path(f));

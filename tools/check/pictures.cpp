@@ -7,22 +7,6 @@
 
 namespace {
 
-struct StripRule {
-  int frames;         // k, as the drawing passes it
-  int width, height;  // the frame size the game places (0: any)
-};
-
-StripRule RuleFor(PictureRole role) {
-  switch (role) {
-    case PictureRole::Ball:
-      return {24, 50, 50};
-    case PictureRole::Character:
-      return {10, 86, 107};
-    default:
-      return {10, 0, 0};
-  }
-}
-
 // Pixels of frame n that match the colour key.
 long SeeThroughPixels(SDL_Surface* s, int n, int fw) {
   const int bpp = s->format->BytesPerPixel;
@@ -47,22 +31,22 @@ std::string Convert(const std::string& options) {
 
 PictureReport CheckBackground(SDL_Surface* s, const char* name) {
   PictureReport r;
-  if (s->w >= 640 && s->h >= 480) {
-    r.summary =
-        Format("%s, %s", name,
-               s->w == 640 && s->h == 480 ? "fills the 640x480 screen" : "its top-left 640x480 fills the screen");
+  const int w = ScreenWidth, h = ScreenHeight;
+  if (s->w >= w && s->h >= h) {
+    r.summary = Format("%s, %s", name,
+                       s->w == w && s->h == h ? Format("fills the %dx%d screen", w, h).c_str()
+                                              : Format("its top-left %dx%d fills the screen", w, h).c_str());
     return r;
   }
-  r.summary = Format("%s, smaller than the 640x480 screen", name);
+  r.summary = Format("%s, smaller than the %dx%d screen", name, w, h);
   r.notes.push_back(
       Format("only its %dx%d top-left area is redrawn each frame: the rest of the screen stays black and "
-             "the ball and players leave trails there; make it at least 640x480: %s",
-             s->w, s->h, Convert("-resize '640x480!'").c_str()));
+             "the ball and players leave trails there; make it at least %dx%d: %s",
+             s->w, s->h, w, h, Convert(Format("-resize '%dx%d!'", w, h)).c_str()));
   return r;
 }
 
-PictureReport CheckStrip(SDL_Surface* s, PictureRole role, const char* name) {
-  const StripRule rule = RuleFor(role);
+PictureReport CheckStrip(SDL_Surface* s, const SpriteStrip& rule, const char* name) {
   PictureReport r;
   const int fw = s->w / rule.frames;
   if (fw == 0) {
@@ -108,27 +92,30 @@ PictureReport CheckStrip(SDL_Surface* s, PictureRole role, const char* name) {
     r.notes.push_back("frame " + missing + (missing.find(',') == std::string::npos ? " has" : " have") +
                       " no magenta (255, 0, 255) pixel and show as solid boxes; paint their background magenta");
   }
-  if (role == PictureRole::Ball && (fw != rule.width || s->h != rule.height))
+  const std::string resize = Convert(Format("-resize '%dx%d!'", rule.frames * rule.artWidth, rule.artHeight));
+  const bool artSize = fw == rule.artWidth && s->h == rule.artHeight;
+  if (rule.from == Anchor::Centre && !artSize)
     r.notes.push_back(
-        Format("frames of %dx%d: the game draws a frame's top-left corner 25 px left of and above the "
-               "ball's centre, and the court plays a ball 50 px across; draw 50x50 frames: %s",
-               fw, s->h, Convert(Format("-resize '%dx%d!'", rule.frames * rule.width, rule.height)).c_str()));
-  if (role == PictureRole::Character && (fw != rule.width || s->h != rule.height))
+        Format("frames of %dx%d: the game draws a frame's top-left corner %d px left of and above the "
+               "ball's centre, and the court plays a ball %d px across; draw %dx%d frames: %s",
+               fw, s->h, rule.anchorX, rule.artWidth, rule.artWidth, rule.artHeight, resize.c_str()));
+  if (rule.from == Anchor::Feet && !artSize)
     r.notes.push_back(
-        Format("frames of %dx%d: the game draws a frame's top-left corner 43 px left of and 107 px "
-               "above the player's feet, and the court plays a player 86 px wide; draw 86x107 frames "
+        Format("frames of %dx%d: the game draws a frame's top-left corner %d px left of and %d px "
+               "above the player's feet, and the court plays a player %d px wide; draw %dx%d frames "
                "with the feet on the bottom row: %s",
-               fw, s->h, Convert(Format("-resize '%dx%d!'", rule.frames * rule.width, rule.height)).c_str()));
-  if (role == PictureRole::Digits && fw > 35)
+               fw, s->h, rule.anchorX, rule.anchorY, rule.artWidth, rule.artWidth, rule.artHeight, resize.c_str()));
+  if (rule.from == Anchor::Scoreboard && fw > DigitAdvance)
     r.notes.push_back(
-        Format("digits %d px wide: the units digit is drawn 35 px right of the tens, so they overlap by "
-               "%d px; make each digit at most 35 px wide (a strip of at most 350 px): %s",
-               fw, fw - 35, Convert(Format("-resize '350x%d!'", s->h)).c_str()));
+        Format("digits %d px wide: the units digit is drawn %d px right of the tens, so they overlap "
+               "by %d px; make each digit at most %d px wide (a strip of at most %d px): %s",
+               fw, DigitAdvance, fw - DigitAdvance, DigitAdvance, rule.frames * DigitAdvance,
+               Convert(Format("-resize '%dx%d!'", rule.frames * DigitAdvance, s->h)).c_str()));
   return r;
 }
 
 }  // namespace
 
-PictureReport CheckPicture(SDL_Surface* picture, PictureRole role, const char* name) {
-  return role == PictureRole::Background ? CheckBackground(picture, name) : CheckStrip(picture, role, name);
+PictureReport CheckPicture(SDL_Surface* picture, const SpriteStrip* strip, const char* name) {
+  return strip ? CheckStrip(picture, *strip, name) : CheckBackground(picture, name);
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-enum class PictureRole { Background, Ball, Character, Digits };
+#include "assets/sprite_strips.h"
 
 struct PictureReport {
   std::string summary;             // "the ball: 24 frames of 50x50, see-through magenta in every frame"
@@ -13,5 +13,5 @@ struct PictureReport {
 };
 
 // Looks at a picture as the game loaded it (converted, colour-keyed for strips);
-// name says what it shows ("the ball").
-PictureReport CheckPicture(SDL_Surface* picture, PictureRole role, const char* name);
+// strip is null for a court; name says what it shows ("the ball").
+PictureReport CheckPicture(SDL_Surface* picture, const SpriteStrip* strip, const char* name);

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "assets/sounds.h"
+#include "assets/sprite_strips.h"
 #include "present/data_file.h"
 
 namespace {
@@ -68,7 +70,10 @@ const char* EncodingName(std::uint32_t e) {
 
 // The fixes, each with the one command that makes it.
 const char* const SaveBmp = "save it again as a 24-bit BMP: convert in.png -type truecolor BMP3:out.bmp";
-const char* const SaveWav = "save it again as a 16-bit PCM WAV: sox in.wav -r 22050 -c 1 -b 16 out.wav";
+// The mixer's own format, so that nothing is converted when the game loads it.
+const std::string SoxToMixer = Format(" -r %d -c %d -b 16 out.wav", MixerRate, MixerChannels);
+const std::string SaveWavText = "save it again as a 16-bit PCM WAV: sox in.wav" + SoxToMixer;
+const char* const SaveWav = SaveWavText.c_str();
 
 // The name a command gives the file it starts from: in.EXT, by what the file really holds.
 std::string InputName(const std::uint8_t* bytes, std::size_t size, const char* otherwise) {
@@ -191,9 +196,10 @@ std::string BitmapRefusal(const PreparedBitmap& p, const std::uint8_t* bytes, st
                     CompressionName(f.compression), SaveBmp);
     case BmpFault::TooLarge:
       return Format(
-          "larger than the game's limit of %zu MiB%s; make it smaller (the screen is 640x480): "
-          "convert in.bmp -resize 640x480 -type truecolor BMP3:out.bmp",
-          MaxDataFileSize >> 20, size > MaxDataFileSize ? "" : " once decoded");
+          "larger than the game's limit of %zu MiB%s; make it smaller (the screen is %dx%d): "
+          "convert in.bmp -resize %dx%d -type truecolor BMP3:out.bmp",
+          MaxDataFileSize >> 20, size > MaxDataFileSize ? "" : " once decoded", ScreenWidth, ScreenHeight, ScreenWidth,
+          ScreenHeight);
   }
   return "refused";
 }
@@ -208,7 +214,7 @@ std::string SoundRefusal(const PreparedSound& p, const std::uint8_t* bytes, std:
     case WavFault::Riff: {
       const std::string kind = KindOfData(bytes, size);
       return (kind.empty() ? std::string("not a WAV sound") : kind + ", not a WAV sound") +
-             "; save it as a 16-bit PCM WAV: sox " + InputName(bytes, size, "in.wav") + " -r 22050 -c 1 -b 16 out.wav";
+             "; save it as a 16-bit PCM WAV: sox " + InputName(bytes, size, "in.wav") + SoxToMixer;
     }
     case WavFault::Chunk:
       return Format("a part of the file runs past its end (cut short?); %s", SaveWav);

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "present/bmp_convert.h"
-#include "present/wav_convert.h"
+#include "formats/bmp_convert.h"
+#include "formats/wav_convert.h"
 
 // "640x480, 24-bit" and what the game does with it ("used as is", ...).
 std::string DescribeBitmap(const PreparedBitmap& p);

@@ -42,9 +42,9 @@ bool LoadScript(const std::string& path, std::vector<ScriptEvent>& events) {
   return parsed;
 }
 
-// A button event as the joystick would deliver it.
+// A button going down or up, as the game hears it from the device.
 Flow DeliverButton(const ScriptEvent& event) {
-  return HandleEvent(JoystickButtonEvent(event.buttons[0], event.action == ScriptAction::Down));
+  return HandleInput(ButtonInput(event.buttons[0], event.action == ScriptAction::Down));
 }
 
 // The game's passes with the script in place of the joystick and the clock:

@@ -109,7 +109,7 @@ var ParvonaSdlCompat = {
   // Here the BMP is read the way SDL 1.2's loader reads it: 12-byte (OS/2) and Windows
   // headers, 1/4/8-bit palettes, 16/24/32-bit pixels, bitfield masks, bottom-up or
   // top-down rows; channels narrower than 8 bits are widened by shifting, as SDL does.
-  // The game checks every header before it calls this (present/bmp_check.cpp).
+  // The game checks every header before it calls this (formats/bmp_check.cpp).
   $parvonaDecodeBmp: function(b) {
     var u16 = function(at) { return b[at] | (b[at + 1] << 8); };
     var u32 = function(at) { return (b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (b[at + 3] << 24)) >>> 0; };

@@ -12,8 +12,7 @@
   var focusNote = document.getElementById('focus-note');
   var touch = document.getElementById('touch');
 
-  // The device's buttons that the page's controls hold (see app/buttons.h for the numbers).
-  var P1_LEFT = 2, P1_RIGHT = 6, P1_JUMP = [15, 10], P2_LEFT = 12, P2_RIGHT = 13, P2_JUMP = 11;
+  // The device's buttons that the on-screen buttons hold (see app/buttons.h for the numbers).
   var buttonCount = 19;
   var deviceButtons = new Uint8Array(buttonCount);
   var touchHeld = new Uint8Array(buttonCount);
@@ -24,17 +23,29 @@
     return typeof button === 'object' ? !!button.pressed : button > 0.5;
   }
 
-  // Left, right and jump of one pad: d-pad (standard layout) or left stick, and the bottom
-  // face button. Nothing else on a pad does anything: no pad button quits or switches modes.
-  function padControls(pad) {
-    var buttons = pad.buttons || [];
-    var x = pad.axes && pad.axes.length ? pad.axes[0] : 0;
-    var standard = pad.mapping === 'standard';
-    return {
-      left: x < -0.5 || (standard && pressed(buttons[14])),
-      right: x > 0.5 || (standard && pressed(buttons[15])),
-      jump: pressed(buttons[0]),
-    };
+  // SDL's hat bits, for a standard pad's d-pad (buttons 12 up, 13 down, 14 left, 15 right).
+  var HAT_UP = 1, HAT_RIGHT = 2, HAT_DOWN = 4, HAT_LEFT = 8;
+
+  // One pad's state handed to the game, which maps it as the desktop maps a PC pad (which
+  // moves walk and which buttons jump is the game's, not the page's): a standard pad's d-pad
+  // as a hat, the first stick's x in SDL's range, and the first 32 buttons as bits.
+  function handPad(index, pad) {
+    var hat = 0, stickX = 0, bits = 0;
+    if (pad) {
+      var buttons = pad.buttons || [];
+      if (pad.mapping === 'standard') {
+        if (pressed(buttons[12])) hat |= HAT_UP;
+        if (pressed(buttons[13])) hat |= HAT_DOWN;
+        if (pressed(buttons[14])) hat |= HAT_LEFT;
+        if (pressed(buttons[15])) hat |= HAT_RIGHT;
+      }
+      var x = pad.axes && pad.axes.length ? Number(pad.axes[0]) || 0 : 0;
+      stickX = Math.max(-32768, Math.min(32767, Math.round(x * 32768)));
+      for (var b = 0; b < Math.min(buttons.length, 32); b++) {
+        if (pressed(buttons[b])) bits |= 1 << b;
+      }
+    }
+    Module['_parvona_pad_state'](index, hat, stickX, bits >>> 0);
   }
 
   function connectedPads() {
@@ -48,22 +59,14 @@
   }
 
   // Before every pass of the game: the buttons held now. The first pad is player 1's; the
-  // second drives player 2, which the game reads only in TwoPlayer.
+  // second drives player 2, which the game reads only in TwoPlayer. No pad button quits or
+  // switches modes.
   function readControls() {
     deviceButtons.set(touchHeld);
+    if (!running) return;
     var pads = connectedPads();
-    if (pads[0]) {
-      var p1 = padControls(pads[0]);
-      if (p1.left) deviceButtons[P1_LEFT] = 1;
-      if (p1.right) deviceButtons[P1_RIGHT] = 1;
-      if (p1.jump) P1_JUMP.forEach(function(b) { deviceButtons[b] = 1; });
-    }
-    if (pads[1]) {
-      var p2 = padControls(pads[1]);
-      if (p2.left) deviceButtons[P2_LEFT] = 1;
-      if (p2.right) deviceButtons[P2_RIGHT] = 1;
-      if (p2.jump) deviceButtons[P2_JUMP] = 1;
-    }
+    handPad(0, pads[0]);
+    handPad(1, pads[1]);
   }
 
   // Touch buttons: each finger on a button holds it until that finger lifts, so several

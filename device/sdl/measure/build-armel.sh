@@ -11,9 +11,8 @@ root=$(cd "$(dirname "$0")/../../.." && pwd)
 mkdir -p "$out/obj"
 printf '#pragma once\n#define PARVONA_VERSION "measure"\n' > "$out/version.h"
 cd "$root"
-sources="$(ls src/court/*.cpp) src/present/bitmap.cpp src/present/bmp_check.cpp src/present/bmp_convert.cpp
-  src/present/data_file.cpp src/present/data_files.cpp src/present/draw.cpp src/present/sound.cpp
-  src/present/wav_check.cpp src/present/wav_convert.cpp src/present/mixer_format.cpp
+sources="$(ls src/court/*.cpp src/step/*.cpp) $(ls src/formats/*.cpp | grep -v resample)
+  $(ls src/present/*.cpp | grep -v -e '/alsa_quiet\.cpp' -e mixer_format_web)
   $(ls src/app/*.cpp | grep -v main.cpp) tools/trace/script.cpp device/sdl/measure/frame_cost.cpp
   device/sdl/measure/resample_stub.cpp
   $(ls device/sdl/src/*.cpp | grep -v -e gp2x -e drivers_device -e drivers_headless)"

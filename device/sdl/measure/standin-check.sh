@@ -16,9 +16,8 @@ out=$(cd "$out" && pwd)
 root=$(cd "$(dirname "$0")/../../.." && pwd)
 cd "$root"
 printf '#pragma once\n#define PARVONA_VERSION "standin"\n' > "$out/version.h"
-common="$(ls src/court/*.cpp) src/present/bitmap.cpp src/present/bmp_check.cpp src/present/bmp_convert.cpp
-  src/present/data_file.cpp src/present/data_files.cpp src/present/draw.cpp src/present/sound.cpp
-  src/present/wav_check.cpp src/present/wav_convert.cpp src/present/mixer_format.cpp
+common="$(ls src/court/*.cpp src/step/*.cpp) $(ls src/formats/*.cpp | grep -v resample)
+  $(ls src/present/*.cpp | grep -v -e '/alsa_quiet\.cpp' -e mixer_format_web)
   $(ls src/app/*.cpp | grep -v main.cpp) tools/trace/script.cpp tools/trace/trace_line.cpp
   device/sdl/measure/resample_stub.cpp
   $(ls device/sdl/src/*.cpp | grep -v -e drivers_desktop -e drivers_headless -e disk_audio)"

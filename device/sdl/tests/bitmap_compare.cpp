@@ -9,7 +9,7 @@
 #include <iterator>
 #include <vector>
 
-#include "present/bmp_convert.h"
+#include "formats/bmp_convert.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "present/bmp_check.h"
+#include "formats/bmp_check.h"
 
 // What was done to a file before SDL gets it.
 enum class BmpChange {

@@ -1,10 +1,10 @@
 // Bitmaps SDL 1.2 misreads or cannot read, rewritten in memory as plain ones it reads right.
-#include "present/bmp_convert.h"
+#include "formats/bmp_convert.h"
 
 #include <algorithm>
 
-#include "present/data_file.h"
-#include "present/le_bytes.h"
+#include "formats/data_limit.h"
+#include "formats/le_bytes.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Sample-rate conversion of sound effects, by libsamplerate's band-limited sinc converter.
-#include "present/resample.h"
+#include "formats/resample.h"
 
 #include <samplerate.h>
 

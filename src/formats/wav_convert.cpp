@@ -1,13 +1,13 @@
 // Sounds SDL 1.2 cannot play right, converted in memory to 16-bit PCM at the mixer's rate.
-#include "present/wav_convert.h"
+#include "formats/wav_convert.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "present/data_file.h"
-#include "present/le_bytes.h"
-#include "present/resample.h"
+#include "formats/data_limit.h"
+#include "formats/le_bytes.h"
+#include "formats/resample.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "present/wav_check.h"
+#include "formats/wav_check.h"
 
 // The format the mixer was opened with: effects are converted to its rate, and
 // to mono or stereo as it plays (SDL widens stereo itself where it has more).

@@ -1,7 +1,7 @@
 // Header check that keeps damaged BMP files away from SDL's loader.
-#include "present/bmp_check.h"
+#include "formats/bmp_check.h"
 
-#include "present/le_bytes.h"
+#include "formats/le_bytes.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Header check that keeps damaged WAV files away from SDL_mixer's loader.
-#include "present/wav_check.h"
+#include "formats/wav_check.h"
 
 #include <cstring>
 
-#include "present/le_bytes.h"
+#include "formats/le_bytes.h"
 
 namespace {
 
