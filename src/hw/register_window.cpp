@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -14,9 +15,16 @@ namespace {
 constexpr std::uint32_t kRegisterBlockAddress = 0xC0000000u;
 }  // namespace
 
-RegisterWindow MapRegisterWindow(const char* path) {
+RegisterWindow MapRegisterWindow(const char* path, RegisterSource source) {
   const int fd = open(path, O_RDWR);
   if (fd < 0) return nullptr;
+  // A plain file where /dev/mem should be (an emulator's stand-in folder) holds no registers;
+  // the check is on the opened file itself, so nothing can swap it in between.
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || (source == RegisterSource::CharacterDevice && !S_ISCHR(info.st_mode))) {
+    close(fd);
+    return nullptr;
+  }
   // Close-on-exec: at exit the game executes the launcher, which must not inherit a
   // read-write descriptor on the machine's physical memory. Set with fcntl, which the
   // handheld's Linux 2.4 knows (it ignores O_CLOEXEC).

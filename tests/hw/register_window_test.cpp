@@ -1,4 +1,4 @@
-// Mapping the register block: the offset, shared writes, close-on-exec, and failures.
+// Mapping the register block: the offset, shared writes, close-on-exec, refusals and failures.
 #include "hw/register_window.h"
 
 #include <fcntl.h>
@@ -35,7 +35,7 @@ TEST(RegisterWindowMapping, MapsTheBlockSharedAndClosesOnExec) {
   const std::uint16_t preset = 0x1357;
   ASSERT_EQ(pwrite(fd, &preset, 2, kBlock + kMainPllSetValue + 2), 2);
 
-  RegisterWindow window = MapRegisterWindow(path);
+  RegisterWindow window = MapRegisterWindow(path, RegisterSource::AnyFile);
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window[(kMainPllSetValue + 2) / 2], preset);
   SetCpuClockIn(window, 120);
@@ -51,6 +51,35 @@ TEST(RegisterWindowMapping, MapsTheBlockSharedAndClosesOnExec) {
   close(kept);
   close(fd);
   unlink(path);
+}
+
+// The game's own call takes only a character device: a plain file standing in for /dev/mem,
+// big enough to map, is refused and left as it was.
+TEST(RegisterWindowMapping, RefusesAPlainFileUnlessAskedToTakeOne) {
+  char path[] = "/tmp/parvona-mem-XXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(ftruncate(fd, kBlock + kRegisterWindowBytes), 0);
+  EXPECT_EQ(MapRegisterWindow(path), nullptr);
+  EXPECT_EQ(MapRegisterWindow(path, RegisterSource::CharacterDevice), nullptr);
+  EXPECT_EQ(OtherDescriptorOn(path, fd), -1);
+  RegisterWindow window = MapRegisterWindow(path, RegisterSource::AnyFile);
+  ASSERT_NE(window, nullptr);
+  munmap(const_cast<std::uint16_t*>(window), kRegisterWindowBytes);
+  const int kept = OtherDescriptorOn(path, fd);
+  if (kept >= 0) close(kept);
+  close(fd);
+  unlink(path);
+}
+
+// A character device is taken: /dev/zero maps at any offset and holds no machine's registers
+// (its pages lie past the mapping's size there, so nothing is read).
+TEST(RegisterWindowMapping, TakesACharacterDevice) {
+  RegisterWindow window = MapRegisterWindow("/dev/zero");
+  ASSERT_NE(window, nullptr);
+  munmap(const_cast<std::uint16_t*>(window), kRegisterWindowBytes);
+  const int kept = OtherDescriptorOn("/dev/zero", -1);
+  if (kept >= 0) close(kept);
 }
 
 TEST(RegisterWindowMapping, IsNullWhenTheDeviceCannotBeOpenedOrMapped) {

@@ -1,7 +1,10 @@
 // The handheld's controls as joystick 0's 19 buttons, read from the GPIO pin levels.
 #include "gp2x_input.h"
 
+#include <stdlib.h>
+
 #include "gp2x_regs.h"
+#include "gp2x_video.h"
 
 namespace gp2x {
 
@@ -26,12 +29,40 @@ constexpr Pin Pins[19] = {
     {GpiocPinLevel, 15}, {GpiodPinLevel, 7},  {GpiodPinLevel, 6},  {GpiodPinLevel, 11},
 };
 
+// Where /dev/mem gives no registers (an emulator's stand-in folder, never the handheld),
+// PARVONA_STANDIN_BUTTONS may hold the buttons instead: "FLIP:MASK ..." entries in rising
+// order, each holding the buttons of MASK (bit n = button n) from that many pictures shown on.
+// A check drives and ends the unchanged game with it; unset, such a run has no buttons.
+const char* standIn = nullptr;
+
+Uint32 StandInButtons() {
+  const unsigned long shown = FlipsShown();
+  Uint32 held = 0;
+  const char* p = standIn;
+  for (;;) {
+    char* end = nullptr;
+    const unsigned long flip = strtoul(p, &end, 10);
+    if (end == p || *end != ':') return held;
+    p = end + 1;
+    const unsigned long mask = strtoul(p, &end, 0);
+    if (end == p) return held;
+    p = end;
+    if (flip > shown) return held;
+    held = static_cast<Uint32>(mask) & ((1u << 19) - 1);
+    while (*p == ' ' || *p == ',') ++p;
+  }
+}
+
 bool Open() {
   regs = MapRegisters();
-  return regs != nullptr;
+  if (regs) return true;
+  standIn = sdlbackend::Env("PARVONA_STANDIN_BUTTONS");
+  if (!*standIn) standIn = nullptr;
+  return standIn != nullptr;
 }
 
 Uint32 ReadButtons() {
+  if (standIn) return StandInButtons();
   if (!regs) return 0;
   const uint16_t m = regs[GpiomPinLevel], c = regs[GpiocPinLevel], d = regs[GpiodPinLevel];
   Uint32 held = 0;
@@ -45,6 +76,7 @@ Uint32 ReadButtons() {
 void CloseInput() {
   if (regs) UnmapRegisters();
   regs = nullptr;
+  standIn = nullptr;
 }
 
 }  // namespace

@@ -31,6 +31,7 @@ uint8_t* pages = nullptr;
 void* ownPixels = nullptr;
 int drawing = 1;  // the page the game draws into; the other one shows
 bool interlaced = false;
+unsigned long flips = 0;
 Saved saved;
 
 void SetAddress(unsigned long physical) {
@@ -114,6 +115,7 @@ void Release() {
 }
 
 bool Open(SDL_Surface* screen) {
+  flips = 0;
   fbFd = gp2x::Open("/dev/fb0", ORdwr);
   if (Failed(fbFd)) {
     fbFd = -1;
@@ -158,6 +160,7 @@ bool Open(SDL_Surface* screen) {
 }
 
 void Flip(SDL_Surface* screen) {
+  ++flips;
   if (!pages) {
     if (fbFd >= 0 && Lseek(fbFd, 0, 0) == 0) Write(fbFd, screen->pixels, static_cast<long>(PageBytes));
     return;
@@ -179,5 +182,7 @@ void CloseVideo() {
 }  // namespace
 
 const sdlbackend::VideoDriver Video = {"gp2x", Open, Flip, CloseVideo};
+
+unsigned long FlipsShown() { return flips; }
 
 }  // namespace gp2x

@@ -6,4 +6,7 @@ namespace gp2x {
 
 extern const sdlbackend::VideoDriver Video;
 
+// Pictures shown since video started: the clock of the stand-in buttons (gp2x_input.cpp).
+unsigned long FlipsShown();
+
 }  // namespace gp2x

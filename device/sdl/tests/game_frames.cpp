@@ -1,5 +1,6 @@
 // Plays a trace script through the game's own loop and writes every tick's trace line and every
-// drawn frame's pixel hash: built once on Debian's SDL and once on the handheld backend.
+// drawn frame's pixel hash: built once on Debian's SDL and once on the handheld backend. Given a
+// raw picture too (a framebuffer's bytes), it names every frame whose pixels are that picture.
 #include <unistd.h>
 
 #include <SDL.h>
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -31,10 +33,21 @@ std::uint64_t ScreenHash(const SDL_Surface* s) {
   return h;
 }
 
+// True when the visible pixels, row after row, are exactly `picture`.
+bool ScreenIs(const SDL_Surface* s, const std::string& picture) {
+  const size_t rowBytes = static_cast<size_t>(s->w) * s->format->BytesPerPixel;
+  if (picture.size() != rowBytes * static_cast<size_t>(s->h)) return false;
+  const auto* row = static_cast<const char*>(s->pixels);
+  for (int y = 0; y < s->h; ++y, row += s->pitch)
+    if (picture.compare(static_cast<size_t>(y) * rowBytes, rowBytes, row, rowBytes) != 0) return false;
+  return true;
+}
+
 class FrameDriver : public PassDriver {
  public:
-  FrameDriver(const std::vector<ScriptEvent>& events, int64_t ticks, int64_t perPass, FILE* out)
-      : events_(events), ticks_(ticks), perPass_(perPass), out_(out) {
+  FrameDriver(const std::vector<ScriptEvent>& events, int64_t ticks, int64_t perPass, FILE* out,
+              const std::string& picture)
+      : events_(events), ticks_(ticks), perPass_(perPass), out_(out), picture_(picture) {
     UseScriptedButtons(held_);
   }
   ~FrameDriver() override { UseScriptedButtons(nullptr); }
@@ -61,6 +74,8 @@ class FrameDriver : public PassDriver {
   Flow FrameDone(const GameContext& ctx) override {
     std::fprintf(out_, "frame %lld %016llx flags %08x\n", static_cast<long long>(done_),
                  static_cast<unsigned long long>(ScreenHash(ctx.screen)), static_cast<unsigned>(ctx.screen->flags));
+    if (!picture_.empty() && ScreenIs(ctx.screen, picture_))
+      std::fprintf(out_, "picture matches frame %lld\n", static_cast<long long>(done_));
     return Flow::GoOn;
   }
 
@@ -68,6 +83,7 @@ class FrameDriver : public PassDriver {
   const std::vector<ScriptEvent>& events_;
   int64_t ticks_, perPass_;
   FILE* out_;
+  const std::string& picture_;
   uint8_t held_[ButtonCount] = {};
   size_t next_ = 0;
   int64_t done_ = 0, last_ = 0;
@@ -76,9 +92,22 @@ class FrameDriver : public PassDriver {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 7) {
-    std::fputs("usage: game_frames DATA-DIR SCRIPT TICKS TICKS-PER-PASS vscpu|twoplayer OUT\n", stderr);
+  if (argc != 7 && argc != 8) {
+    std::fputs("usage: game_frames DATA-DIR SCRIPT TICKS TICKS-PER-PASS vscpu|twoplayer OUT [PICTURE]\n", stderr);
     return 2;
+  }
+  std::string picture;
+  if (argc == 8) {
+    std::ifstream pictureFile(argv[7], std::ios::binary);
+    picture.assign(std::istreambuf_iterator<char>(pictureFile), std::istreambuf_iterator<char>());
+    if (!pictureFile.good() && !pictureFile.eof()) {
+      std::fprintf(stderr, "game_frames: cannot read %s\n", argv[7]);
+      return 2;
+    }
+    if (picture.empty()) {
+      std::fprintf(stderr, "game_frames: %s holds no picture\n", argv[7]);
+      return 2;
+    }
   }
   std::ifstream scriptFile(argv[2]);
   std::vector<ScriptEvent> events;
@@ -98,7 +127,7 @@ int main(int argc, char** argv) {
   }
   // Headless; the handheld backend may be asked for its page-flipping stand-in instead.
   setenv("SDL_VIDEODRIVER", "dummy", 0);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
   static GameContext ctx;
   StartOptions start;
   start.mode = std::string(argv[5]) == "twoplayer" ? GameMode::TwoPlayer : GameMode::VsCpu;
@@ -108,7 +137,7 @@ int main(int argc, char** argv) {
   }
   SetPlaySoundHook(RecordSound);
   {
-    FrameDriver driver(events, std::atoll(argv[3]), std::atoll(argv[4]), out);
+    FrameDriver driver(events, std::atoll(argv[3]), std::atoll(argv[4]), out, picture);
     while (!driver.Finished() && RunPass(ctx, driver) == Flow::GoOn) {
     }
   }
