@@ -101,16 +101,21 @@ int WsClientCallback(lws* wsi, int reason, void*, void* in, size_t len) {
       return 0;
     }
     case LWS_CALLBACK_CLIENT_WRITEABLE: {
-      if (!c || c->sentFront_ >= c->queue_.size()) return 0;
-      std::vector<uint8_t>& framed = c->queue_[c->sentFront_];
-      size_t size = framed.size() - LWS_PRE;
-      if (lws_write(wsi, framed.data() + LWS_PRE, size, LWS_WRITE_BINARY) < static_cast<int>(size)) return -1;
-      c->wireSent_ += FrameBytes(size, true);
-      if (++c->sentFront_ == c->queue_.size()) {
+      // Everything queued goes out now unless the socket is full.
+      while (c && c->sentFront_ < c->queue_.size()) {
+        std::vector<uint8_t>& framed = c->queue_[c->sentFront_];
+        size_t size = framed.size() - LWS_PRE;
+        if (lws_write(wsi, framed.data() + LWS_PRE, size, LWS_WRITE_BINARY) < static_cast<int>(size)) return -1;
+        c->wireSent_ += FrameBytes(size, true);
+        ++c->sentFront_;
+        if (c->sentFront_ < c->queue_.size() && lws_send_pipe_choked(wsi)) {
+          lws_callback_on_writable(wsi);
+          return 0;
+        }
+      }
+      if (c) {
         c->queue_.clear();
         c->sentFront_ = 0;
-      } else {
-        lws_callback_on_writable(wsi);
       }
       return 0;
     }
@@ -138,7 +143,19 @@ const lws_protocols clientProtocols[] = {
     {nullptr, nullptr, 0, 0, 0, nullptr, 0},
 };
 
-void WakeUp(lws_sorted_usec_list_t*) {}
+// lws services the timers that are due before it polls and then polls for the next one, so a
+// timer that fell due just then would leave it polling: the wake-up breaks the poll itself.
+struct Wake {
+  lws_sorted_usec_list_t sul;  // first, so the timer's pointer is the Wake's
+  lws_context* context;
+  bool rang;
+};
+
+void WakeUp(lws_sorted_usec_list_t* sul) {
+  Wake* wake = reinterpret_cast<Wake*>(sul);
+  wake->rang = true;
+  lws_cancel_service(wake->context);
+}
 
 }  // namespace
 
@@ -190,12 +207,11 @@ WsConnection* WsClientContext::Connect(const std::string& url, std::string& erro
 }
 
 void WsClientContext::RunUntil(int64_t deadlineUs) {
-  lws_sorted_usec_list_t wake{};
-  for (;;) {
-    int64_t left = deadlineUs - SteadyMicros();
-    if (left <= 0) break;
-    lws_sul_schedule(context_, 0, &wake, WakeUp, left);
-    lws_service(context_, 0);
-  }
-  lws_sul_cancel(&wake);
+  Wake wake{};
+  wake.context = context_;
+  int64_t left = deadlineUs - SteadyMicros();
+  if (left <= 0) return;
+  lws_sul_schedule(context_, 0, &wake.sul, WakeUp, left);
+  while (!wake.rang) lws_service(context_, 0);
+  lws_sul_cancel(&wake.sul);
 }

@@ -5,6 +5,7 @@
 
 #include "net/sim.h"
 #include "step/match_state.h"
+#include "step/state_codec.h"
 #include "step/step.h"
 #include "step/tick_events.h"
 

@@ -105,19 +105,22 @@ void DropOverflowed() {
   }
 }
 
+// Sends what is queued until the socket is full; closes once a closing session's queue is empty.
 int Write(Session& s) {
-  if (s.queue.empty()) {
-    if (!s.closing) return 0;
-    lws_close_reason(s.wsi, LWS_CLOSE_STATUS_NORMAL, nullptr, 0);
-    return -1;
+  while (!s.queue.empty()) {
+    std::vector<uint8_t>& framed = s.queue.front();
+    size_t size = framed.size() - LWS_PRE;
+    if (lws_write(s.wsi, framed.data() + LWS_PRE, size, LWS_WRITE_BINARY) < static_cast<int>(size)) return -1;
+    s.queued -= size;
+    s.queue.pop_front();
+    if (!s.queue.empty() && lws_send_pipe_choked(s.wsi)) {
+      lws_callback_on_writable(s.wsi);
+      return 0;
+    }
   }
-  std::vector<uint8_t>& framed = s.queue.front();
-  size_t size = framed.size() - LWS_PRE;
-  if (lws_write(s.wsi, framed.data() + LWS_PRE, size, LWS_WRITE_BINARY) < static_cast<int>(size)) return -1;
-  s.queued -= size;
-  s.queue.pop_front();
-  if (!s.queue.empty() || s.closing) lws_callback_on_writable(s.wsi);
-  return 0;
+  if (!s.closing) return 0;
+  lws_close_reason(s.wsi, LWS_CLOSE_STATUS_NORMAL, nullptr, 0);
+  return -1;
 }
 
 int Callback(lws* wsi, lws_callback_reasons reason, void* user, void* in, size_t len) {
