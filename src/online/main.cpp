@@ -1,5 +1,7 @@
 // parvona-online: the game against another player over a parvona-server, by room code or link.
 #include <SDL.h>
+#include <limits.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -113,6 +115,19 @@ std::unique_ptr<Session> StartSession(GameContext& ctx, WsClientContext& ws, con
   return s;
 }
 
+// The game reads data/ from the folder it runs in; installed, that is the shared data folder.
+void FindData() {
+  if (access("data/fondoB.bmp", R_OK) == 0) return;
+  char self[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return;
+  std::string dir(self, static_cast<size_t>(n));
+  dir = dir.substr(0, dir.rfind('/') + 1) + PARVONA_ONLINE_TO_DATA;
+  if (chdir(dir.c_str()) != 0) {
+    // Start-up then says that the game's data is missing.
+  }
+}
+
 enum class Request { None, Quit, HostAgain };
 
 // Quit, the volume keys and hosting again; the mode switch does nothing online.
@@ -187,6 +202,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  FindData();
   static GameContext ctx;
   StartOptions start;
   start.mode = GameMode::TwoPlayer;
