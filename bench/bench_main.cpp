@@ -11,16 +11,17 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "alloc_count.h"
 #include "app/buttons.h"
 #include "app/context.h"
+#include "app/controls.h"
 #include "app/events.h"
 #include "app/frame.h"
 #include "app/mainloop.h"
 #include "app/match.h"
-#include "app/scoreboard.h"
 #include "app/startup.h"
 #include "court/ball.h"
 #include "court/geometry.h"
@@ -29,6 +30,8 @@
 #include "present/data_files.h"
 #include "present/draw.h"
 #include "present/sound.h"
+#include "step/match_state.h"
+#include "step/step.h"
 #include "support/child_process.h"
 
 namespace {
@@ -40,8 +43,8 @@ const DataFile matchFiles[] = {DataFile::Pelota, DataFile::Personaje1, DataFile:
 
 // Player 1 chases the ball on its side and jumps at it, so rallies go on.
 void SteerPlayer1() {
-  const Ball& b = *ctx.ball;
-  const float px = static_cast<float>(ctx.player1->x);
+  const Ball& b = ctx.match.ball;
+  const float px = static_cast<float>(ctx.match.player1.x);
   held[Button::P1Left] = held[Button::P1Right] = held[Button::P1JumpVsCpu] = 0;
   if (b.x < NetAxisF) {
     if (px > b.x - 10.0f)
@@ -74,14 +77,14 @@ class BenchDriver : public PassDriver {
 
 // Keeps the benchmark in a running rally: a finished match is replaced off the clock.
 void KeepMatchGoing(benchmark::State& state) {
-  if (!MatchIsOver(ctx)) return;
+  if (!MatchIsOver(ctx.match)) return;
   state.PauseTiming();
   EndMatchIfOver(ctx);
   state.ResumeTiming();
 }
 
 void WarmUpToRally() {
-  for (int i = 0; i < 2000 && ctx.ball->state != BallState::InPlay; ++i) Tick();
+  for (int i = 0; i < 2000 && ctx.match.ball.state != BallState::InPlay; ++i) Tick();
 }
 
 void BM_RunTick(benchmark::State& state) {
@@ -94,14 +97,15 @@ void BM_RunTick(benchmark::State& state) {
 
 // Floor of a tick: the ball's flight step alone, on a copy of a ball in flight.
 void Floor_MoveBall(benchmark::State& state) {
-  Ball ball = *ctx.ball;
+  Ball ball = ctx.match.ball;
+  int32_t touches = 0;
   ball.state = BallState::InPlay;
   ball.x = 200.0f;
   ball.y = 100.0f;
   ball.vx = 3.0f;
   ball.vy = 2.0f;
   for (auto _ : state) {
-    if (MoveBall(&ball)) ball.vy = 4.0f;
+    if (MoveBall(ball, touches)) ball.vy = 4.0f;
     benchmark::DoNotOptimize(ball);
   }
 }
@@ -192,6 +196,103 @@ void Floor_ReadMatchFiles(benchmark::State& state) {
     for (DataFile f : matchFiles) ReadDataBytes(f);
 }
 
+// Rollback's two halves. Saving and restoring a match is copying its value twice, each time
+// reading bytes just written; the floor is one memcpy of the same bytes in the same way
+// (each copy reads what the one before wrote). Batches of both are interleaved, so that a
+// busy machine slows both alike.
+constexpr int CopyBatch = 1000;
+
+void BM_SaveRestore(benchmark::State& state) {
+  WarmUpToRally();
+  alignas(64) MatchState live = ctx.match;
+  alignas(64) MatchState saved;
+  alignas(64) unsigned char a[sizeof(MatchState)] = {1};
+  alignas(64) unsigned char b[sizeof(MatchState)];
+  unsigned char* from = a;
+  unsigned char* to = b;
+  using Clock = std::chrono::steady_clock;
+  Clock::duration copies{}, floor{};
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    for (int i = 0; i < CopyBatch; ++i) {
+      saved = live;
+      benchmark::DoNotOptimize(&saved);
+      benchmark::ClobberMemory();
+      live = saved;
+      benchmark::DoNotOptimize(&live);
+      benchmark::ClobberMemory();
+    }
+    const auto t1 = Clock::now();
+    for (int i = 0; i < CopyBatch; ++i) {
+      std::memcpy(to, from, sizeof(MatchState));
+      benchmark::DoNotOptimize(to);
+      benchmark::ClobberMemory();
+      std::swap(from, to);
+    }
+    const auto t2 = Clock::now();
+    copies += t1 - t0;
+    floor += t2 - t1;
+  }
+  const auto ns = [&](Clock::duration d) {
+    return std::chrono::duration<double, std::nano>(d).count() / static_cast<double>(state.iterations() * CopyBatch);
+  };
+  state.counters["save_restore_ns"] = ns(copies);
+  state.counters["memcpy_ns"] = ns(floor);
+}
+
+// A 30-tick rollback (restore a saved rally, step its 30 ticks again) against the same 30
+// ticks stepped straight on from a copy made off the clock: the difference is the restore.
+// The two alternate in order and are timed call by call, so that a busy machine slows both
+// alike. Both replay the inputs that steered player 1 when the ticks were first played.
+constexpr int RollbackTicks = 30;
+
+void BM_Rollback30(benchmark::State& state) {
+  WarmUpToRally();
+  const MatchState saved = ctx.match;
+  TickInput inputs[RollbackTicks];
+  TickEvents events;
+  MatchState probe = saved;
+  for (TickInput& input : inputs) {
+    ctx.match = probe;
+    SteerPlayer1();
+    GatherTickInput(ctx, input);
+    Step(probe, input, events);
+  }
+  ctx.match = saved;
+  using Clock = std::chrono::steady_clock;
+  Clock::duration rollback{}, straight{};
+  long allocations = 0;
+  bool rollbackFirst = true;
+  MatchState match, straightOn;
+  for (auto _ : state) {
+    for (int half = 0; half < 2; ++half) {
+      if ((half == 0) == rollbackFirst) {
+        const long before = AllocationCount();
+        const auto t0 = Clock::now();
+        match = saved;
+        for (const TickInput& input : inputs) Step(match, input, events);
+        rollback += Clock::now() - t0;
+        allocations += AllocationCount() - before;
+        benchmark::DoNotOptimize(&match);
+      } else {
+        straightOn = saved;
+        benchmark::ClobberMemory();
+        const auto t0 = Clock::now();
+        for (const TickInput& input : inputs) Step(straightOn, input, events);
+        straight += Clock::now() - t0;
+        benchmark::DoNotOptimize(&straightOn);
+      }
+    }
+    rollbackFirst = !rollbackFirst;
+  }
+  const auto ns = [&](Clock::duration d) {
+    return std::chrono::duration<double, std::nano>(d).count() / static_cast<double>(state.iterations());
+  };
+  state.counters["rollback_ns"] = ns(rollback);
+  state.counters["straight_ns"] = ns(straight);
+  state.counters["allocations"] = static_cast<double>(allocations);
+}
+
 // Passes as the main loop runs them, with an effect played, counting every
 // malloc, calloc and realloc of the process (SDL's included). Rally passes
 // (ball in play or waiting) and fade passes (Dead, ServeIn) are counted
@@ -202,13 +303,14 @@ void BM_AllocationsPerPass(benchmark::State& state) {
   for (int i = 0; i < 100; ++i) RunPass(ctx, onePass);  // first blits may build SDL's blit maps
   long rallyPasses = 0, rallyAllocs = 0, fadePasses = 0, fadeAllocs = 0;
   for (auto _ : state) {
-    const bool fading = ctx.ball->state == BallState::Dead || ctx.ball->state == BallState::ServeIn;
-    const Scoreboard* board = ctx.scoreboard;
+    const BallState ballState = ctx.match.ball.state;
+    const bool fading = ballState == BallState::Dead || ballState == BallState::ServeIn;
+    const SDL_Surface* digits = ctx.sprites.digits;
     const long before = AllocationCount();
     RunPass(ctx, onePass);
     PlaySound(SoundId::HeaderHit);
     const long made = AllocationCount() - before;
-    if (ctx.scoreboard != board) continue;  // a new match: its loading is measured apart
+    if (ctx.sprites.digits != digits) continue;  // a new match: its loading is measured apart
     (fading ? fadeAllocs : rallyAllocs) += made;
     ++(fading ? fadePasses : rallyPasses);
   }
@@ -282,6 +384,11 @@ void PrintSummary(const SummaryReporter& r) {
   Row("DrawFrame vs memory", f("BM_DrawFrame"), "us", f("Floor_Memcpy"), "614400-byte memcpy, us", "");
   Row("load 6 bitmaps + 6 sounds", f("BM_LoadAssets"), "ms", f("Floor_ReadAssets"), "reading the files, ms", "");
   Row("NewMatch (4 bitmaps)", f("BM_NewMatch"), "ms", f("Floor_ReadMatchFiles"), "reading the files, ms", "");
+  Row("save + restore a match", c("BM_SaveRestore:save_restore_ns"), "ns", c("BM_SaveRestore:memcpy_ns"),
+      "memcpy of the state, ns", "<= 2x");
+  Row("rollback: restore + 30 steps", c("BM_Rollback30:rollback_ns"), "ns", c("BM_Rollback30:straight_ns"),
+      "30 straight steps, ns", "<= 1.2x");
+  Row("heap allocations in all rollbacks", c("BM_Rollback30:allocations"), "", 0, "none", "0");
   Row("heap allocations per rally pass", c("BM_AllocationsPerPass:rally_allocs_per_pass"), "", 0, "none", "0");
   Row("heap allocations per fade pass", c("BM_AllocationsPerPass:fade_allocs_per_pass"), "", 0, "none", "");
   Row("peak RSS, 100000 ticks headless", c("BM_PeakRssTrace/iterations:1:peak_rss_kib") / 1024, "MiB",
@@ -301,6 +408,8 @@ BENCHMARK(BM_LoadAssets)->Unit(benchmark::kMillisecond);
 BENCHMARK(Floor_ReadAssets)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NewMatch)->Unit(benchmark::kMillisecond);
 BENCHMARK(Floor_ReadMatchFiles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveRestore)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Rollback30)->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_AllocationsPerPass)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PeakRssTrace)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(Floor_PeakRssBareSdl)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -1,8 +1,8 @@
-# Fails when a file under DIR includes an SDL header: the court is pure game logic.
+# Fails when a file under DIR includes an SDL header: the court and the step are pure game logic.
 file(GLOB_RECURSE files "${DIR}/*.h" "${DIR}/*.cpp")
 foreach(file ${files})
   file(STRINGS "${file}" hits REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]*/)?SDL")
   if(hits)
-    message(FATAL_ERROR "${file} includes SDL (${hits}); the court must not know about SDL")
+    message(FATAL_ERROR "${file} includes SDL (${hits}); the court and the step must not know about SDL")
   endif()
 endforeach()

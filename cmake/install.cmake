@@ -3,7 +3,8 @@
 #   games/parvona-trace                the tools (parvona-check too, when it is built)
 #   lib/games/parvona/parvona          the game itself
 #   share/games/parvona/data/          its bitmaps and sounds
-#   share/applications, share/metainfo, share/icons/hicolor, share/man/man6, share/doc/parvona
+#   share/applications, share/metainfo, share/icons/hicolor, share/man/man6,
+#   share/doc/parvona (copyright, changelog, README and the modding guide)
 set(PARVONA_HOMEPAGE "https://parvona.github.io/parvona" CACHE STRING
   "The project's web home: the metainfo's homepage, and where its screenshots are published")
 set(PARVONA_MAINTAINER "Parvona developers <parvona@maintainer.invalid>" CACHE STRING
@@ -27,9 +28,11 @@ configure_file(packaging/${_id}.desktop.in ${_made}/${_id}.desktop @ONLY)
 configure_file(packaging/${_id}.metainfo.xml.in ${_made}/${_id}.metainfo.xml @ONLY)
 configure_file(packaging/changelog.in ${_made}/changelog @ONLY)
 
-# Debian wants manual pages and the changelog compressed; -n keeps the bytes the same on every build.
+# Debian wants manual pages, the changelog and documents over 4 KiB compressed (as dh_compress
+# does); -n keeps the bytes the same on every build.
 set(_compressed)
-foreach(src packaging/parvona.6 packaging/parvona-trace.6 packaging/parvona-check.6 ${_made}/changelog)
+foreach(src packaging/parvona.6 packaging/parvona-trace.6 packaging/parvona-check.6 ${_made}/changelog README.md
+    docs/modding.md)
   get_filename_component(name ${src} NAME)
   get_filename_component(src ${src} ABSOLUTE BASE_DIR ${PROJECT_SOURCE_DIR})
   add_custom_command(OUTPUT ${_made}/${name}.gz
@@ -56,4 +59,6 @@ foreach(size 32 48 64 128 256)
     RENAME parvona.png)
 endforeach()
 install(FILES ${_made}/parvona.6.gz ${_made}/parvona-trace.6.gz ${_made}/parvona-check.6.gz DESTINATION share/man/man6)
-install(FILES packaging/copyright ${_made}/changelog.gz DESTINATION share/doc/parvona)
+# The README and the modding guide, which the installed parvona-check names.
+install(FILES packaging/copyright ${_made}/changelog.gz ${_made}/README.md.gz ${_made}/modding.md.gz
+  DESTINATION share/doc/parvona)

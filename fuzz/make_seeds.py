@@ -47,6 +47,10 @@ def rle_bmp(bpp, data, width=8, height=4, colours=16, info_size=40):
 # Runs, an absolute stretch with its pad, a jump, ends of line, end of bitmap.
 RLE8_DATA = bytes([3, 1, 0, 3, 2, 3, 4, 0, 0, 0, 0, 2, 2, 1, 4, 7, 0, 0, 8, 9, 0, 0, 0, 1])
 RLE4_DATA = bytes([5, 0x12, 0, 3, 0x34, 0x50, 0, 0, 0, 2, 2, 1, 4, 0xAB, 0, 0, 8, 0xCD, 0, 1])
+# Rows run on to the width padded to whole 4-byte words, as ImageMagick writes them: 7 pixels of
+# RLE8 as 8, 5 of RLE4 as 8 (a run, then a jump and a run).
+RLE8_PADDED_DATA = bytes([8, 3, 0, 0, 4, 1, 0, 4, 1, 2, 3, 4, 0, 0, 0, 1])
+RLE4_PADDED_DATA = bytes([8, 0x12, 0, 0, 0, 2, 3, 0, 5, 0x34, 0, 0, 0, 1])
 
 
 def wav(encoding=1, channels=1, rate=22050, bits=16, frames=64, fmt_extra=b'', block=None, data=None,
@@ -71,6 +75,8 @@ BITMAPS = {
     'v5-8bit-palette': bmp(8, 124), 'v4-4bit-palette': bmp(4, 108, colours=0), 'v5-1bit-palette': bmp(1, 124),
     'rle8': rle_bmp(8, RLE8_DATA), 'rle8-v5': rle_bmp(8, RLE8_DATA, info_size=124),
     'rle4': rle_bmp(4, RLE4_DATA), 'rle8-index-past-palette': rle_bmp(8, RLE8_DATA, colours=6),
+    'rle8-padded-rows': rle_bmp(8, RLE8_PADDED_DATA, width=7, height=2),
+    'rle4-padded-rows': rle_bmp(4, RLE4_PADDED_DATA, width=5, height=2),
 }
 SOUNDS = {
     'pcm16-mono': wav(), 'pcm8-mono': wav(bits=8), 'pcm16-stereo-44100': wav(channels=2, rate=44100),

@@ -14,6 +14,7 @@
 #include "app/startup.h"
 #include "court/player.h"
 #include "hw/registers.h"
+#include "present/sound.h"
 
 // What the page hears from the game (page.js sets these hooks on Module).
 EM_JS(void, TellPageGameEnded, (), {
@@ -88,28 +89,34 @@ EMSCRIPTEN_KEEPALIVE int parvona_start_again() {
   return Start();
 }
 
-// The page's mode-switch button: the mode button's release, through the game's event poll.
-EMSCRIPTEN_KEEPALIVE void parvona_switch_mode() {
-  SDL_Event event = JoystickButtonEvent(Button::ModeSwitch, false);
+// The page's own buttons (volume, the answer to Escape's question): a press or release of one
+// of the device's buttons, through the game's event poll as the device's own would come.
+EMSCRIPTEN_KEEPALIVE void parvona_button_event(int button, int pressed) {
+  SDL_Event event = JoystickButtonEvent(button, pressed != 0);
   SDL_PushEvent(&event);
 }
 
+// The page's mode-switch button: the mode button's release, through the game's event poll.
+EMSCRIPTEN_KEEPALIVE void parvona_switch_mode() { parvona_button_event(Button::ModeSwitch, 0); }
+
 // What the page and its tests may read of the court: 0 and 1 player 1's x and y, 2 and 3
-// player 2's, 4 the mode (0 VsCpu, 1 TwoPlayer), 5 whether the game runs.
+// player 2's, 4 the mode (0 VsCpu, 1 TwoPlayer), 5 whether the game runs, 6 the master volume.
 EMSCRIPTEN_KEEPALIVE int parvona_probe(int what) {
   if (what == 5) return running ? 1 : 0;
   if (!running) return -1;
   switch (what) {
     case 0:
-      return ctx.player1->x;
+      return ctx.match.player1.x;
     case 1:
-      return ctx.player1->y;
+      return ctx.match.player1.y;
     case 2:
-      return ctx.player2->x;
+      return ctx.match.player2.x;
     case 3:
-      return ctx.player2->y;
+      return ctx.match.player2.y;
     case 4:
-      return static_cast<int>(currentMode);
+      return static_cast<int>(ctx.match.mode);
+    case 6:
+      return MasterVolume();
     default:
       return -1;
   }

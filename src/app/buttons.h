@@ -3,21 +3,7 @@
 #include <SDL.h>
 #include <cstdint>
 
-constexpr int ButtonCount = 19;
-
-namespace Button {
-constexpr int P1Left = 2;
-constexpr int P1Right = 6;
-constexpr int Quit = 8;
-constexpr int ModeSwitch = 9;
-constexpr int P1JumpTwoPlayer = 10;
-constexpr int P2Jump = 11;
-constexpr int P2Left = 12;
-constexpr int P2Right = 13;
-constexpr int P1JumpVsCpu = 15;
-constexpr int VolumeUp = 16;
-constexpr int VolumeDown = 17;
-}  // namespace Button
+#include "step/button_numbers.h"
 
 // 1 while the button, or a key standing in for it, is held; 0 otherwise.
 int ButtonHeld(SDL_Joystick* joystick, int button);

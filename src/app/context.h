@@ -1,16 +1,13 @@
-// The main loop's handles: the current match's objects and SDL's screen and joystick.
+// The main loop's handles: the current match, its pictures, and SDL's screen and joystick.
 #pragma once
 #include <SDL.h>
 
-struct Ball;
-struct Player;
-struct Scoreboard;
+#include "present/match_sprites.h"
+#include "step/match_state.h"
 
 struct GameContext {
-  Ball* ball = nullptr;
-  Player* player1 = nullptr;
-  Player* player2 = nullptr;
-  Scoreboard* scoreboard = nullptr;
+  MatchState match{};                 // the match as one value: what the ticks step
+  MatchSprites sprites;               // the pictures of its ball, players and score digits
   SDL_Surface* background = nullptr;  // the current mode's background
   SDL_Surface* screen = nullptr;      // owned by SDL
   SDL_Joystick* joystick = nullptr;   // may be null

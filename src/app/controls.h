@@ -1,9 +1,9 @@
-// Buttons and the CPU opponent turned into each tick's InputFrame.
+// What the next tick reads from the buttons, the keys standing in for them and the pads.
 #pragma once
-#include "court/input.h"
+#include "step/step.h"
 
 struct GameContext;
 
-void ReadControls(const GameContext& ctx, InputFrame& input);
-// Player 2's three slots from the ball's position and player 2's x.
-void CpuOpponent(float bx, float by, int px, InputFrame& input);
+// The held buttons the tick's mode reads and the pads' moves. The switch request and
+// the new match's pictures are RunTick's to add.
+void GatherTickInput(const GameContext& ctx, TickInput& input);

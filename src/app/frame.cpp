@@ -2,19 +2,19 @@
 #include "app/frame.h"
 
 #include "app/context.h"
-#include "app/scoreboard.h"
 #include "present/draw.h"
 
 int DrawFrame(const GameContext& ctx) {
+  const MatchState& m = ctx.match;
   DrawBackground(ctx.screen, ctx.background);
-  DrawPlayer(ctx.player1, ctx.screen);
-  DrawPlayer(ctx.player2, ctx.screen);
-  DrawBall(ctx.ball, ctx.screen);
-  DrawScores(ctx.scoreboard, ctx.screen);
+  DrawPlayer(m.player1, ctx.sprites.player1, ctx.screen);
+  DrawPlayer(m.player2, ctx.sprites.player2, ctx.screen);
+  DrawBall(m.ball, ctx.sprites.ball, ctx.screen);
+  DrawScores(m.scoreboard, ctx.sprites.digits, ctx.screen);
   return PresentFrame(ctx.screen);
 }
 
-void DrawScores(const Scoreboard* scoreboard, SDL_Surface* screen) {
-  DrawNumber(scoreboard->digits, scoreboard->points1, 20, screen);
-  DrawNumber(scoreboard->digits, scoreboard->points2, 550, screen);
+void DrawScores(const Scoreboard& scoreboard, SDL_Surface* digits, SDL_Surface* screen) {
+  DrawNumber(digits, scoreboard.points1, 20, screen);
+  DrawNumber(digits, scoreboard.points2, 550, screen);
 }

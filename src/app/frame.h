@@ -6,4 +6,4 @@ struct GameContext;
 struct Scoreboard;
 
 int DrawFrame(const GameContext& ctx);
-void DrawScores(const Scoreboard* scoreboard, SDL_Surface* screen);
+void DrawScores(const Scoreboard& scoreboard, SDL_Surface* digits, SDL_Surface* screen);

@@ -1,70 +1,69 @@
-// Matches and modes: NewMatch, the mode switch and one 10 ms tick.
+// Matches and modes in the game: NewMatch, the mode switch request and one 10 ms tick.
 #include "app/match.h"
 
 #include "app/context.h"
 #include "app/controls.h"
-#include "app/scoreboard.h"
-#include "court/ball.h"
-#include "court/player.h"
+#include "court/geometry.h"
 #include "present/sound.h"
 
-GameMode currentMode = GameMode::VsCpu;
 int switchRequested = 0;
 SDL_Surface* backgroundA = nullptr;
 SDL_Surface* backgroundB = nullptr;
 
-namespace {
-
-// A creation writes its slot only on success; the object it replaces goes at once.
-template <typename T, typename Create, typename Free>
-bool Replace(T*& slot, Create create, Free release) {
-  T* previous = slot;
-  if (create(&slot) != 0) return false;
-  if (previous) release(previous);
-  return true;
-}
-
-}  // namespace
-
 SDL_Surface* BackgroundFor(GameMode mode) { return mode == GameMode::VsCpu ? backgroundA : backgroundB; }
 
 int NewMatch(GameContext& ctx) {
-  if (!Replace(ctx.ball, CreateBall, FreeBall)) return 1;
-  if (!Replace(
-          ctx.player1, [](Player** s) { return CreatePlayer(s, 1); }, FreePlayer))
-    return 1;
-  if (!Replace(
-          ctx.player2, [](Player** s) { return CreatePlayer(s, 2); }, FreePlayer))
-    return 1;
-  if (!Replace(ctx.scoreboard, CreateScoreboard, FreeScoreboard)) return 1;
-  return 0;
+  MatchSprites fresh;
+  const int made = LoadMatchSprites(fresh);
+  NewMatchState(ctx.match, made);
+  ReplaceMatchSprites(ctx.sprites, fresh, made);
+  return made == 4 ? 0 : 1;
 }
 
 void RequestModeSwitch() { switchRequested = 1; }
 
-void RunTick(GameContext& ctx) {
-  InputFrame input;
-  ReadControls(ctx, input);
-  UpdatePlayer(ctx.player1, input);
-  UpdatePlayer(ctx.player2, input);
-  UpdateBall(ctx.ball, ctx.player1, ctx.player2, ctx.scoreboard);
-  if (switchRequested == 1) {
-    currentMode = currentMode == GameMode::VsCpu ? GameMode::TwoPlayer : GameMode::VsCpu;
-    ctx.background = BackgroundFor(currentMode);
-    switchRequested = 0;
-    // The second hearing of the switch (the first came with the button's
-    // release): restarted from its beginning as the new match starts.
-    PlaySound(SoundId::ModeSwitch);
-    NewMatch(ctx);
+void ApplyTickEvents(GameContext& ctx, const TickEvents& events, const MatchSprites& fresh, int made) {
+  for (const TickEvent& event : events) {
+    switch (event.kind) {
+      case TickEventKind::Point:
+        // The point that ends the match is announced by the main loop instead.
+        if (event.leading < WinningScore) PlaySound(SoundId::PointScored);
+        break;
+      case TickEventKind::Header:
+        PlaySound(SoundId::HeaderHit);
+        break;
+      case TickEventKind::Fault:
+        PlaySound(SoundId::Fault);
+        break;
+      case TickEventKind::ModeSwitch:
+        ctx.background = BackgroundFor(ctx.match.mode);
+        // The second hearing of the switch (the first came with the button's
+        // release): restarted from its beginning as the new match starts.
+        PlaySound(SoundId::ModeSwitch);
+        ReplaceMatchSprites(ctx.sprites, fresh, made);
+        break;
+    }
   }
 }
 
-bool MatchIsOver(const GameContext& ctx) {
-  return ctx.scoreboard->points1 >= WinningScore || ctx.scoreboard->points2 >= WinningScore;
+void RunTick(GameContext& ctx) {
+  TickInput input;
+  GatherTickInput(ctx, input);
+  input.switchRequested = static_cast<uint8_t>(switchRequested);
+  switchRequested = 0;
+  // A tick that carries out a switch starts a new match at its end: its pictures are
+  // loaded first, so the step itself never reads a file.
+  MatchSprites fresh;
+  int made = 0;
+  if (input.switchRequested || ctx.match.switchRequested) made = LoadMatchSprites(fresh);
+  input.objectsMade = static_cast<uint8_t>(made);
+  TickEvents events;
+  Step(ctx.match, input, events);
+  ApplyTickEvents(ctx, events, fresh, made);
 }
 
 void EndMatchIfOver(GameContext& ctx) {
-  if (!MatchIsOver(ctx)) return;
+  if (!MatchIsOver(ctx.match)) return;
   PlaySound(SoundId::MatchOver);
   NewMatch(ctx);
 }

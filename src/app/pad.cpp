@@ -27,10 +27,12 @@ PadLayout activeLayout = PadLayout::Device;
 PadSource source = ReadSdlPad;
 SDL_Joystick* secondPad = nullptr;
 
-void AddPad(const PadReading& r, uint8_t& left, uint8_t& right, uint8_t& jump) {
-  if ((r.hat & SDL_HAT_LEFT) || r.stickX <= -StickThreshold) left = 1;
-  if ((r.hat & SDL_HAT_RIGHT) || r.stickX >= StickThreshold) right = 1;
-  if (r.buttons & JumpButtons) jump = 1;
+uint8_t PadMoves(const PadReading& r) {
+  uint8_t moves = 0;
+  if ((r.hat & SDL_HAT_LEFT) || r.stickX <= -StickThreshold) moves |= PadMove::Left;
+  if ((r.hat & SDL_HAT_RIGHT) || r.stickX >= StickThreshold) moves |= PadMove::Right;
+  if (r.buttons & JumpButtons) moves |= PadMove::Jump;
+  return moves;
 }
 
 }  // namespace
@@ -73,10 +75,11 @@ int DeviceButtonHeld(SDL_Joystick* joystick, int button) {
   return (source(0, joystick).buttons >> button) & 1u;
 }
 
-void ReadPads(SDL_Joystick* first, bool twoPlayer, InputFrame& input) {
+void ReadPads(SDL_Joystick* first, bool twoPlayer, uint8_t pads[2]) {
+  pads[0] = pads[1] = 0;
   if (activeLayout != PadLayout::Desktop) return;
-  AddPad(source(0, first), input.slot[0], input.slot[1], input.slot[2]);
-  if (twoPlayer) AddPad(source(1, secondPad), input.slot[3], input.slot[4], input.slot[5]);
+  pads[0] = PadMoves(source(0, first));
+  if (twoPlayer) pads[1] = PadMoves(source(1, secondPad));
 }
 
 bool PadButtonIgnored(const SDL_Event& event) {

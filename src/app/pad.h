@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "court/input.h"
+#include "step/step.h"
 
 // Device: joystick 0 is the handheld's 19 numbered buttons, read as they stand.
 // Desktop: joysticks 0 and 1 are PC pads; a hat or the first stick moves, the
@@ -41,9 +41,9 @@ void ResetPads();
 // 1 while joystick 0's numbered button is held, in the Device layout only.
 int DeviceButtonHeld(SDL_Joystick* joystick, int button);
 
-// Desktop layout: adds pad 0's moves to player 1's slots and, in TwoPlayer,
-// pad 1's to player 2's. Does nothing in the Device layout.
-void ReadPads(SDL_Joystick* first, bool twoPlayer, InputFrame& input);
+// Desktop layout: pad 0's moves (PadMove bits) and, in TwoPlayer, pad 1's, for the
+// tick's input; both 0 in the Device layout.
+void ReadPads(SDL_Joystick* first, bool twoPlayer, uint8_t pads[2]);
 
 // True for a joystick button event that the Desktop layout leaves alone.
 bool PadButtonIgnored(const SDL_Event& event);

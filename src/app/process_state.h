@@ -1,7 +1,7 @@
 // Every piece of process-wide game state back to how a fresh process has it, for tests.
 #pragma once
 
-// The mode and switch request, the backgrounds (forgotten, not freed), the
-// pacer and its clock, the touch counter, the spin phase, the scripted buttons, the pads,
-// sound (closed) with its level and hook, and the court connected to the game.
+// The mode-switch request, the backgrounds (forgotten, not freed), the pacer and its
+// clock, the spin phase, the scripted buttons, the pads, and sound (closed) with its
+// level and hook. The match itself is a value in the GameContext.
 void ResetProcessState();

@@ -2,11 +2,7 @@
 #include "app/startup.h"
 
 #include "app/context.h"
-#include "app/court_link.h"
 #include "app/pad.h"
-#include "app/scoreboard.h"
-#include "court/ball.h"
-#include "court/player.h"
 #include "present/bitmap.h"
 #include "present/data_files.h"
 #include "present/sound.h"
@@ -22,11 +18,10 @@ int StartVideo(SDL_Surface** screen, SDL_Joystick** joystick) {
 }
 
 int StartGame(GameContext& ctx, const StartOptions& options) {
-  ConnectCourt();
-  currentMode = options.mode;
+  ctx.match.mode = options.mode;
   backgroundA = LoadBitmap(DataFilePath(DataFile::FondoA), 0);
   backgroundB = LoadBitmap(DataFilePath(DataFile::FondoB), 0);
-  ctx.background = BackgroundFor(currentMode);
+  ctx.background = BackgroundFor(ctx.match.mode);
   if (!ctx.background) return 1;
   if (NewMatch(ctx) != 0) return 1;
   // The bare court shows while the sounds load.
@@ -45,14 +40,7 @@ int StartUp(GameContext& ctx, const StartOptions& options) {
 }
 
 void ShutdownGame(GameContext& ctx) {
-  FreeBall(ctx.ball);
-  FreePlayer(ctx.player1);
-  FreePlayer(ctx.player2);
-  FreeScoreboard(ctx.scoreboard);
-  ctx.ball = nullptr;
-  ctx.player1 = nullptr;
-  ctx.player2 = nullptr;
-  ctx.scoreboard = nullptr;
+  FreeMatchSprites(ctx.sprites);
   SDL_FillRect(ctx.screen, nullptr, 0);
   if (ctx.joystick) SDL_JoystickClose(ctx.joystick);
   ctx.joystick = nullptr;

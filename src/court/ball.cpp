@@ -1,42 +1,27 @@
-// The ball: its four states, the flight step and the process-wide touch counter.
+// The ball: its four states and the flight step.
 #include "court/ball.h"
 
+#include <algorithm>
 #include <cmath>
-#include <new>
 
 #include "court/contact.h"
 #include "court/geometry.h"
+#include "step/match_state.h"
+#include "step/tick_events.h"
 
-int32_t touchCounter = 0;
-
-int CreateBall(Ball** slot) {
-  Ball* ball = new (std::nothrow) Ball{};
-  if (!ball) return 1;
-  ball->sprite = LoadCourtSprite(CourtSprite::Ball);
-  if (!ball->sprite) {
-    delete ball;
-    return 1;
-  }
-  ball->x = 500.0f;
-  ball->y = 10.0f;
-  ball->serveX = 150;
-  ball->serveY = 280;
-  ball->angle = 1.57075f;
-  ball->spin = 0.0f;
-  ball->timer = FadeTicks;
-  ball->speed = 3.0f;
-  ball->vy = 0.1f;
-  ball->vx = 0.1f;
-  ball->state = BallState::ServeIn;
-  ball->alpha = -1;
-  *slot = ball;
-  return 0;
-}
-
-void FreeBall(Ball* ball) {
-  if (!ball) return;
-  FreeCourtSprite(ball->sprite);
-  delete ball;
+void CreateBall(Ball& ball) {
+  ball.x = 500.0f;
+  ball.y = 10.0f;
+  ball.serveX = 150;
+  ball.serveY = 280;
+  ball.angle = 1.57075f;
+  ball.spin = 0.0f;
+  ball.timer = FadeTicks;
+  ball.speed = 3.0f;
+  ball.vy = 0.1f;
+  ball.vx = 0.1f;
+  ball.state = BallState::ServeIn;
+  ball.alpha = -1;
 }
 
 namespace {
@@ -44,22 +29,24 @@ namespace {
 // Only the low byte is a blending level, so the serve set-up's 2 x 128 shows as 0.
 void SetBallAlpha(Ball* ball, int value) { ball->alpha = value & 0xFF; }
 
-void UpdateInPlay(Ball* ball, Player* player1, Player* player2, Scoreboard* scoreboard) {
-  if (MoveBall(ball)) {
-    const int32_t leading = ReportPoint(scoreboard, ball->x < NetAxisF ? 2 : 1);
-    // The point that ends the match is announced by the main loop instead.
-    if (leading < WinningScore) PlayCourtSound(CourtSound::PointScored);
+void UpdateInPlay(MatchState& match, TickEvents& events) {
+  Ball* ball = &match.ball;
+  if (MoveBall(*ball, match.touchCounter)) {
+    const int side = ball->x < NetAxisF ? 2 : 1;
+    AwardPoint(&match.scoreboard, side);
+    // The game plays PointScored for it unless the point ended the match.
+    events.Add(TickEventKind::Point, side, std::max(match.scoreboard.points1, match.scoreboard.points2));
     ball->timer = FadeTicks;
     ball->state = BallState::Dead;
   }
   // The spin follows the angle of the last contact, before this tick's heading.
   ball->spin = cosf(ball->angle);
-  HeadBall(ball, player1, scoreboard);
-  HeadBall(ball, player2, scoreboard);
+  HeadBall(match, match.player1, events);
+  HeadBall(match, match.player2, events);
 }
 
-void UpdateDead(Ball* ball) {
-  MoveBall(ball);
+void UpdateDead(Ball* ball, int32_t& touchCounter) {
+  MoveBall(*ball, touchCounter);
   if (ball->timer > 0) {
     ball->timer -= 1;
     SetBallAlpha(ball, 2 * ball->timer);
@@ -96,57 +83,57 @@ void UpdateServeIn(Ball* ball) {
 
 }  // namespace
 
-bool MoveBall(Ball* ball) {
-  ball->vy = static_cast<float>(static_cast<double>(ball->vy) - 0.04);
-  ball->x = ball->x + ball->vx;
-  ball->y = ball->y - ball->vy;
+bool MoveBall(Ball& ball, int32_t& touchCounter) {
+  ball.vy = static_cast<float>(static_cast<double>(ball.vy) - 0.04);
+  ball.x = ball.x + ball.vx;
+  ball.y = ball.y - ball.vy;
   // Only a ball resting exactly on the net's axis clears the count; crossing it does not.
-  if (ball->x == NetAxisF) touchCounter = 0;
+  if (ball.x == NetAxisF) touchCounter = 0;
 
-  if (ball->x + BallRadius > NetLeft && ball->x - BallRadius < NetRight && ball->y + BallRadius > NetTop) {
-    if (ball->y < NetTop) {
-      ball->y = NetPutBackTop;
-      ball->vy = static_cast<float>(static_cast<double>(ball->vy) * -1.2);
+  if (ball.x + BallRadius > NetLeft && ball.x - BallRadius < NetRight && ball.y + BallRadius > NetTop) {
+    if (ball.y < NetTop) {
+      ball.y = NetPutBackTop;
+      ball.vy = static_cast<float>(static_cast<double>(ball.vy) * -1.2);
     } else {
-      ball->vx = -ball->vx;
-      ball->x = ball->x > NetAxisF ? NetPutBackRight : NetPutBackLeft;
+      ball.vx = -ball.vx;
+      ball.x = ball.x > NetAxisF ? NetPutBackRight : NetPutBackLeft;
     }
   }
-  if (ball->x < LeftWall) {
-    ball->vx = -ball->vx;
-    ball->x = LeftWall;
+  if (ball.x < LeftWall) {
+    ball.vx = -ball.vx;
+    ball.x = LeftWall;
   }
-  if (ball->x > RightWall) {
-    ball->vx = -ball->vx;
-    ball->x = RightWall;
+  if (ball.x > RightWall) {
+    ball.vx = -ball.vx;
+    ball.x = RightWall;
   }
-  if (ball->y > Floor) {
-    ball->y = Floor;
-    ball->vy = ball->vy * -0.5f;
-    ball->vx = ball->vx * 0.5f;
+  if (ball.y > Floor) {
+    ball.y = Floor;
+    ball.vy = ball.vy * -0.5f;
+    ball.vx = ball.vx * 0.5f;
     return true;
   }
-  if (ball->y < Ceiling) {
-    ball->y = Ceiling;
-    ball->vy = -ball->vy;
+  if (ball.y < Ceiling) {
+    ball.y = Ceiling;
+    ball.vy = -ball.vy;
   }
   return false;
 }
 
-void UpdateBall(Ball* ball, Player* player1, Player* player2, Scoreboard* scoreboard) {
-  switch (ball->state) {
+void UpdateBall(MatchState& match, TickEvents& events) {
+  switch (match.ball.state) {
     case BallState::InPlay:
-      UpdateInPlay(ball, player1, player2, scoreboard);
+      UpdateInPlay(match, events);
       break;
     case BallState::Dead:
-      UpdateDead(ball);
+      UpdateDead(&match.ball, match.touchCounter);
       break;
     case BallState::ServeIn:
-      UpdateServeIn(ball);
+      UpdateServeIn(&match.ball);
       break;
     case BallState::ServeWait:
-      HeadBall(ball, player1, scoreboard);
-      HeadBall(ball, player2, scoreboard);
+      HeadBall(match, match.player1, events);
+      HeadBall(match, match.player2, events);
       break;
   }
 }

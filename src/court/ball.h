@@ -1,10 +1,9 @@
-// The ball: its four states, the flight step and the process-wide touch counter.
+// The ball: its four states and the flight step.
 #pragma once
 #include <cstdint>
 
-#include "court/court_seam.h"
-
-struct Player;
+struct MatchState;
+struct TickEvents;
 
 enum class BallState : int32_t { InPlay = 0, Dead = 1, ServeIn = 2, ServeWait = 3 };
 
@@ -15,20 +14,19 @@ struct Ball {
   int32_t serveX;
   int32_t serveY;
   float angle;
-  float spin;
+  float spin;  // how far the drawing turns the ball per picture
   int32_t timer;
-  SpriteStrip* sprite;  // 24-frame strip
-  float vy;             // positive upwards
+  float vy;  // positive upwards
   float vx;
   float speed;    // launch speed the next contact gives
   int32_t alpha;  // 0..255 while fading and after; -1 until the first fade sets it
 };
 
-// Contacts since the last reset; survives matches and mode switches.
-extern int32_t touchCounter;
-
-int CreateBall(Ball** slot);
-void FreeBall(Ball* ball);
-void UpdateBall(Ball* ball, Player* player1, Player* player2, Scoreboard* scoreboard);
-// The flight step shared by InPlay and Dead; true when the ball landed.
-bool MoveBall(Ball* ball);
+// A new match's ball: swinging in from player 1's serve anchor.
+void CreateBall(Ball& ball);
+// One tick of the match's ball, with both players, the score and the touch counter;
+// points and contacts are told in `events`.
+void UpdateBall(MatchState& match, TickEvents& events);
+// The flight step shared by InPlay and Dead; true when the ball landed. A ball
+// resting exactly on the net's axis clears the touch counter.
+bool MoveBall(Ball& ball, int32_t& touchCounter);

@@ -1,6 +1,7 @@
 // Heading the ball: when a head touches it, where it goes and how fast.
 #include "court/contact.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -8,6 +9,8 @@
 #include "court/ball.h"
 #include "court/geometry.h"
 #include "court/player.h"
+#include "step/match_state.h"
+#include "step/tick_events.h"
 
 namespace {
 
@@ -64,7 +67,9 @@ void SetHitPose(Player* player, int bx) {
   player->hitTimer = HitPoseTicks;
 }
 
-void HeadBall(Ball* ball, Player* player, Scoreboard* scoreboard) {
+void HeadBall(MatchState& match, Player& p, TickEvents& events) {
+  Ball* ball = &match.ball;
+  Player* player = &p;
   const int hx = player->x - HeadOffsetX;
   const int hy = player->y - HeadOffsetY;
   if (!InHeadCircle(hx, hy, ball->x, ball->y, HeadRadius)) return;
@@ -90,16 +95,19 @@ void HeadBall(Ball* ball, Player* player, Scoreboard* scoreboard) {
   if (ball->speed > 6.0f) ball->speed = 6.0f;
   if (ball->speed < 2.0f) ball->speed = 2.0f;
 
-  touchCounter += 1;
-  if (touchCounter > TouchLimit) {
-    PlayCourtSound(CourtSound::Fault);
-    touchCounter = 0;
-    ReportPoint(scoreboard, ball->x < NetAxisF ? 1 : 2);
+  const int number = player == &match.player1 ? 1 : 2;
+  match.touchCounter += 1;
+  if (match.touchCounter > TouchLimit) {
+    match.touchCounter = 0;
+    const int side = ball->x < NetAxisF ? 1 : 2;
+    AwardPoint(&match.scoreboard, side);
+    // Heard as Fault, never as PointScored.
+    events.Add(TickEventKind::Fault, side, std::max(match.scoreboard.points1, match.scoreboard.points2));
     ball->state = BallState::Dead;
     ball->timer = FadeTicks;
     return;
   }
-  PlayCourtSound(CourtSound::HeaderHit);
+  events.Add(TickEventKind::Header, number, 0);
   SetHitPose(player, static_cast<int>(ball->x));
   ball->state = BallState::InPlay;
 }

@@ -1,8 +1,6 @@
 // The two characters: walking, the jump arc, animation and the hit pose.
 #include "court/player.h"
 
-#include <new>
-
 #include "court/geometry.h"
 
 const int32_t AnimationTable[4][15] = {
@@ -12,31 +10,22 @@ const int32_t AnimationTable[4][15] = {
     {6, -1},
 };
 
-int CreatePlayer(Player** slot, int number) {
-  Player* player = new (std::nothrow) Player{};
-  if (!player) return 1;
+void CreatePlayer(Player& player, int number) {
   const bool first = number == 1;
-  player->x = first ? 90 : 480;
-  player->minX = first ? -20 : NetAxis;
-  player->maxX = first ? NetAxis : 660;
-  player->sprite = LoadCourtSprite(first ? CourtSprite::Player1 : CourtSprite::Player2);
-  player->rightSlot = first ? 1 : 4;
-  player->leftSlot = first ? 0 : 3;
-  player->jumpSlot = first ? 2 : 5;
-  player->y = Ground;
-  player->hitTimer = 0;
-  if (!player->sprite) {
-    delete player;
-    return 1;
-  }
-  *slot = player;
-  player->animDelay = 5;
-  player->state = PlayerState::Idle;
-  player->animIndex = 0;
-  player->frame = 0;
-  player->jumpCounter = 0;
-  player->hitPose = 0;
-  return 0;
+  player.x = first ? 90 : 480;
+  player.minX = first ? -20 : NetAxis;
+  player.maxX = first ? NetAxis : 660;
+  player.rightSlot = first ? 1 : 4;
+  player.leftSlot = first ? 0 : 3;
+  player.jumpSlot = first ? 2 : 5;
+  player.y = Ground;
+  player.hitTimer = 0;
+  player.animDelay = 5;
+  player.state = PlayerState::Idle;
+  player.animIndex = 0;
+  player.frame = 0;
+  player.jumpCounter = 0;
+  player.hitPose = 0;
 }
 
 namespace {
@@ -107,10 +96,4 @@ void UpdatePlayer(Player* player, const InputFrame& input) {
       }
       break;
   }
-}
-
-void FreePlayer(Player* player) {
-  if (!player) return;
-  FreeCourtSprite(player->sprite);
-  delete player;
 }

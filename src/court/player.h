@@ -2,13 +2,11 @@
 #pragma once
 #include <cstdint>
 
-#include "court/court_seam.h"
 #include "court/input.h"
 
 enum class PlayerState : int32_t { Idle = 0, WalkRight = 1, WalkLeft = 2, Jump = 3 };
 
 struct Player {
-  SpriteStrip* sprite;  // 10-frame strip
   int32_t rightSlot;
   int32_t leftSlot;
   int32_t jumpSlot;
@@ -28,7 +26,6 @@ struct Player {
 // The frames each state cycles through, ended by -1.
 extern const int32_t AnimationTable[4][15];
 
-// number 1 makes player 1; any other number player 2.
-int CreatePlayer(Player** slot, int number);
+// A new match's player: number 1 makes player 1; any other number player 2.
+void CreatePlayer(Player& player, int number);
 void UpdatePlayer(Player* player, const InputFrame& input);
-void FreePlayer(Player* player);

@@ -40,24 +40,33 @@ bool StartPlainFile(const std::uint8_t* bytes, const BitmapFacts& f, std::uint32
 }
 
 // Decodes RLE8 or RLE4 data into 8-bit rows (bottom row first, stride bytes
-// each). Every run is checked against the row before a pixel is written, and
-// each read against the end of the data. Pixels the data skips stay 0.
+// each). A row's runs may reach its width padded to whole 4-byte words, as
+// ImageMagick writes them (350 pixels of RLE8 as 352); the columns past the
+// width are dropped. Every run is checked against that padded row before a
+// pixel is written, and each read against the end of the data. Pixels the
+// data skips stay 0.
 BmpFault DecodeRle(const std::uint8_t* data, std::size_t length, const BitmapFacts& f, std::uint8_t* rows,
                    std::size_t stride) {
   const bool four = f.compression == Rle4;
   const std::size_t width = static_cast<std::size_t>(f.width), height = static_cast<std::size_t>(f.height);
+  const std::size_t bitsPerPixel = four ? 4 : 8;
+  const std::size_t padded = (width * bitsPerPixel + 31) / 32 * 32 / bitsPerPixel;
   std::size_t pos = 0, x = 0, y = 0;
   const auto nibble = [](std::uint8_t byte, std::size_t i) {
     return static_cast<std::uint8_t>(i % 2 == 0 ? byte >> 4 : byte & 0x0F);
+  };
+  // How many of count pixels from x land inside the picture's own width.
+  const auto shown = [width](std::size_t from, std::size_t count) {
+    return from >= width ? 0 : std::min(count, width - from);
   };
   for (;;) {
     if (length - pos < 2) return y == height ? BmpFault::None : BmpFault::RleCutShort;
     const std::uint8_t count = data[pos], code = data[pos + 1];
     pos += 2;
     if (count > 0) {  // count pixels from one byte
-      if (y >= height || count > width - x) return BmpFault::RleOutside;
-      std::uint8_t* out = rows + y * stride + x;
-      for (std::size_t i = 0; i < count; ++i) out[i] = four ? nibble(code, i) : code;
+      if (y >= height || count > padded - x) return BmpFault::RleOutside;
+      std::uint8_t* row = rows + y * stride;
+      for (std::size_t i = 0, n = shown(x, count); i < n; ++i) row[x + i] = four ? nibble(code, i) : code;
       x += count;
     } else if (code == 0) {  // end of line
       if (y >= height) return BmpFault::RleOutside;
@@ -69,18 +78,19 @@ BmpFault DecodeRle(const std::uint8_t* data, std::size_t length, const BitmapFac
       if (length - pos < 2) return BmpFault::RleCutShort;
       const std::size_t dx = data[pos], dy = data[pos + 1];
       pos += 2;
-      if (dx > width - x || dy > height - y) return BmpFault::RleOutside;
+      if (dx > padded - x || dy > height - y) return BmpFault::RleOutside;
       x += dx;
       y += dy;
     } else {  // code pixels stored as they are, padded to a 16-bit boundary
       const std::size_t bytes = four ? (code + 1u) / 2 : code;
-      const std::size_t padded = (bytes + 1) & ~std::size_t{1};
-      if (length - pos < padded) return BmpFault::RleCutShort;
-      if (y >= height || code > width - x) return BmpFault::RleOutside;
-      std::uint8_t* out = rows + y * stride + x;
-      for (std::size_t i = 0; i < code; ++i) out[i] = four ? nibble(data[pos + i / 2], i) : data[pos + i];
+      const std::size_t stored = (bytes + 1) & ~std::size_t{1};
+      if (length - pos < stored) return BmpFault::RleCutShort;
+      if (y >= height || code > padded - x) return BmpFault::RleOutside;
+      std::uint8_t* row = rows + y * stride;
+      for (std::size_t i = 0, n = shown(x, code); i < n; ++i)
+        row[x + i] = four ? nibble(data[pos + i / 2], i) : data[pos + i];
       x += code;
-      pos += padded;
+      pos += stored;
     }
   }
 }

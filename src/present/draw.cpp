@@ -4,7 +4,6 @@
 #include "court/ball.h"
 #include "court/player.h"
 #include "present/bitmap.h"
-#include "present/sprite_strip.h"
 
 float spinPhase = 0.0f;
 
@@ -19,17 +18,16 @@ void DrawBackground(SDL_Surface* screen, SDL_Surface* background) {
   SDL_UpperBlit(background, &area, screen, &area);
 }
 
-void DrawPlayer(const Player* player, SDL_Surface* screen) {
-  BlitFrame(StripSurface(player->sprite), player->frame, screen, player->x - 43, player->y - 107, 10);
+void DrawPlayer(const Player& player, SDL_Surface* strip, SDL_Surface* screen) {
+  BlitFrame(strip, player.frame, screen, player.x - 43, player.y - 107, 10);
 }
 
-void DrawBall(const Ball* ball, SDL_Surface* screen) {
-  SDL_Surface* strip = StripSurface(ball->sprite);
+void DrawBall(const Ball& ball, SDL_Surface* strip, SDL_Surface* screen) {
   // SDL keeps the level with the surface; setting an unchanged one costs nothing.
-  if (ball->alpha >= 0) SDL_SetAlpha(strip, SDL_SRCALPHA | SDL_RLEACCEL, static_cast<Uint8>(ball->alpha));
-  const int x = static_cast<int>(ball->x - 25.0f);
-  const int y = static_cast<int>(ball->y - 25.0f);
-  spinPhase = ball->spin + spinPhase;
+  if (ball.alpha >= 0) SDL_SetAlpha(strip, SDL_SRCALPHA | SDL_RLEACCEL, static_cast<Uint8>(ball.alpha));
+  const int x = static_cast<int>(ball.x - 25.0f);
+  const int y = static_cast<int>(ball.y - 25.0f);
+  spinPhase = ball.spin + spinPhase;
   if (spinPhase < 0.0f)
     spinPhase = 23.0f;
   else if (spinPhase > 23.0f)

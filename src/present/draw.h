@@ -9,8 +9,8 @@ struct Ball;
 extern float spinPhase;
 
 void DrawBackground(SDL_Surface* screen, SDL_Surface* background);
-void DrawPlayer(const Player* player, SDL_Surface* screen);
+void DrawPlayer(const Player& player, SDL_Surface* strip, SDL_Surface* screen);
 // Applies the ball's fade level to its strip, then draws its spin frame.
-void DrawBall(const Ball* ball, SDL_Surface* screen);
+void DrawBall(const Ball& ball, SDL_Surface* strip, SDL_Surface* screen);
 void DrawNumber(SDL_Surface* digits, int value, int x, SDL_Surface* screen);
 int PresentFrame(SDL_Surface* screen);

@@ -7,7 +7,12 @@ bool MixerFormat(SoundTarget& target) {
   return true;
 }
 
-// Never asked for, since no effect is converted here.
+// No effect is converted here, so no rate either: the browser's converter passes frames
+// through at a ratio of 1 and refuses any other.
 Resampler::Resampler(int channels, double ratio) : channels_(channels), ratio_(ratio) {}
 Resampler::~Resampler() = default;
-bool Resampler::Process(const float*, long, bool, std::vector<float>&) { return false; }
+bool Resampler::Process(const float* in, long frames, bool, std::vector<float>& out) {
+  if (ratio_ != 1.0 || channels_ < 1 || frames < 0) return false;
+  out.insert(out.end(), in, in + frames * channels_);
+  return true;
+}

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "present/alsa_quiet.h"
 #include "present/data_file.h"
 #include "present/data_files.h"
 #include "present/mixer_format.h"
@@ -46,6 +47,7 @@ Mix_Chunk* LoadSoundFromMemory(const std::uint8_t* bytes, std::size_t size) {
 }
 
 int SoundStart() {
+  QuietAlsaErrors();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) == -1) return 1;
   if (Mix_OpenAudio(22050, AUDIO_S16SYS, 1, 128) < 0) return 1;
   audioOpen = true;

@@ -5,8 +5,6 @@
 #include "app/context.h"
 #include "app/controls.h"
 #include "app/match.h"
-#include "court/ball.h"
-#include "court/player.h"
 
 namespace {
 
@@ -33,14 +31,11 @@ TEST(CpuOpponent, FollowsTheRuleCaseByCase) {
 }
 
 TEST(ReadControls, EachModeReadsItsOwnButtons) {
-  Ball ball{};
-  ball.x = 100.0f;  // far side: the CPU heads home and does not jump
-  ball.y = 280.0f;
-  Player p2{};
-  p2.x = 480;
   GameContext ctx;
-  ctx.ball = &ball;
-  ctx.player2 = &p2;
+  ctx.match = FirstMatchState();
+  ctx.match.ball.x = 100.0f;  // far side: the CPU heads home and does not jump
+  ctx.match.ball.y = 280.0f;
+  ctx.match.player2.x = 480;
   struct Case {
     GameMode mode;
     int held;
@@ -61,19 +56,19 @@ TEST(ReadControls, EachModeReadsItsOwnButtons) {
       {GameMode::TwoPlayer, Button::P2Right, 4},
       {GameMode::TwoPlayer, Button::P2Jump, 5},
   };
-  const GameMode saved = currentMode;
   for (const Case& c : cases) {
     uint8_t held[ButtonCount] = {};
     held[c.held] = 1;
     UseScriptedButtons(held);
-    currentMode = c.mode;
+    ctx.match.mode = c.mode;
+    TickInput gathered;
+    GatherTickInput(ctx, gathered);
     InputFrame input{};
-    ReadControls(ctx, input);
+    ReadControls(ctx.match, gathered, input);
     for (int s = 0; s < 6; ++s)
       EXPECT_EQ(input.slot[s], s == c.slot ? 1 : 0) << static_cast<int>(c.mode) << " " << c.held << " " << s;
   }
   UseScriptedButtons(nullptr);
-  currentMode = saved;
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "app/frame.h"
-#include "app/scoreboard.h"
 #include "present/draw.h"
 #include "support/headless_game.h"
 
@@ -15,14 +14,14 @@ using FrameTest = GameTest;
 TEST_F(FrameTest, FrameDrawsEveryElementInOrder) {
   StartMatch();
   SDL_FillRect(ctx.screen, nullptr, 0);
-  ctx.scoreboard->points1 = 7;
+  ctx.match.scoreboard.points1 = 7;
   DrawFrame(ctx);
   SDL_Surface* ref = SDL_ConvertSurface(ctx.screen, ctx.screen->format, SDL_SWSURFACE);
   DrawBackground(ref, ctx.background);
-  DrawPlayer(ctx.player1, ref);
-  DrawPlayer(ctx.player2, ref);
-  DrawBall(ctx.ball, ref);
-  DrawScores(ctx.scoreboard, ref);
+  DrawPlayer(ctx.match.player1, ctx.sprites.player1, ref);
+  DrawPlayer(ctx.match.player2, ctx.sprites.player2, ref);
+  DrawBall(ctx.match.ball, ctx.sprites.ball, ref);
+  DrawScores(ctx.match.scoreboard, ctx.sprites.digits, ref);
   EXPECT_EQ(std::memcmp(ref->pixels, ctx.screen->pixels, static_cast<size_t>(ref->pitch) * 480), 0);
   SDL_FreeSurface(ref);
 }

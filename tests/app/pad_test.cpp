@@ -57,13 +57,10 @@ struct ControlCase {
 
 TEST_F(PadTest, ReadControlsTakesEachLayoutsMeaning) {
   // Ball far from player 2, who stands at home: the CPU leaves slots 3 to 5 at 0.
-  Ball ball{};
-  ball.x = 100.0f;
-  ball.y = 280.0f;
-  Player p2{};
-  p2.x = 480;
-  ctx.ball = &ball;
-  ctx.player2 = &p2;
+  ctx.match = FirstMatchState();
+  ctx.match.ball.x = 100.0f;
+  ctx.match.ball.y = 280.0f;
+  ctx.match.player2.x = 480;
   const PadLayout D = PadLayout::Desktop, H = PadLayout::Device;
   const GameMode VsCpu = GameMode::VsCpu, TwoPlayer = GameMode::TwoPlayer;
   const PadReading none;
@@ -111,15 +108,15 @@ TEST_F(PadTest, ReadControlsTakesEachLayoutsMeaning) {
   for (const ControlCase& c : cases) {
     SCOPED_TRACE("case " + std::to_string(n++));
     UsePadLayout(c.layout);
-    currentMode = c.mode;
+    ctx.match.mode = c.mode;
     shown[0] = c.pad0;
     shown[1] = c.pad1;
+    TickInput gathered;
+    GatherTickInput(ctx, gathered);
     InputFrame input{};
-    ReadControls(ctx, input);
+    ReadControls(ctx.match, gathered, input);
     for (int s = 0; s < 6; ++s) EXPECT_EQ(input.slot[s], c.slots[s]) << "slot " << s;
   }
-  ctx.ball = nullptr;
-  ctx.player2 = nullptr;
 }
 
 struct EventCase {
@@ -213,10 +210,10 @@ TEST_F(PadTest, PassesOnADesktopMoveThePlayersAndIgnoreThePadButtons) {
   fakeNow = 0;
   const PacerClock saved = SetPacerClock({[] { return fakeNow; }, [](uint32_t ms) { fakeNow += ms; }});
   UsePadLayout(PadLayout::Desktop);
-  currentMode = GameMode::TwoPlayer;
+  ctx.match.mode = GameMode::TwoPlayer;
   shown[0] = Hat(SDL_HAT_LEFT);
   shown[1] = Stick(32767);
-  const int x1 = ctx.player1->x, x2 = ctx.player2->x;
+  const int x1 = ctx.match.player1.x, x2 = ctx.match.player2.x;
   for (int which : {0, 1}) {
     for (int b : {8, 9, 16, 17}) {
       SDL_Event down = Button(SDL_JOYBUTTONDOWN, which, b), up = Button(SDL_JOYBUTTONUP, which, b);
@@ -227,9 +224,9 @@ TEST_F(PadTest, PassesOnADesktopMoveThePlayersAndIgnoreThePadButtons) {
   fakeNow = static_cast<uint32_t>(framePacer.gameTime + 10 * 20);
   PassDriver game;
   EXPECT_EQ(RunPass(ctx, game), Flow::GoOn);
-  EXPECT_LT(ctx.player1->x, x1) << "pad 0's hat walks player 1 left";
-  EXPECT_GT(ctx.player2->x, x2) << "pad 1's stick walks player 2 right";
-  EXPECT_EQ(currentMode, GameMode::TwoPlayer);
+  EXPECT_LT(ctx.match.player1.x, x1) << "pad 0's hat walks player 1 left";
+  EXPECT_GT(ctx.match.player2.x, x2) << "pad 1's stick walks player 2 right";
+  EXPECT_EQ(ctx.match.mode, GameMode::TwoPlayer);
   EXPECT_EQ(switchRequested, 0);
   EXPECT_EQ(MasterVolume(), 40);
   EXPECT_TRUE(sounds.empty());

@@ -11,7 +11,6 @@
 #include "app/events.h"
 #include "app/mainloop.h"
 #include "app/match.h"
-#include "app/scoreboard.h"
 #include "court/ball.h"
 #include "court/geometry.h"
 #include "court/player.h"
@@ -28,7 +27,10 @@ long TicksToRun() {
 }
 
 // What a tick may leave behind; empty when all is well.
-std::string Violation(const Ball& b, const Player& p1, const Player& p2, bool headedThisTick) {
+std::string Violation(const MatchState& m, bool headedThisTick) {
+  const Ball& b = m.ball;
+  const Player& p1 = m.player1;
+  const Player& p2 = m.player2;
   std::ostringstream why;
   for (float v : {b.x, b.y, b.vx, b.vy, b.angle, b.speed, b.spin})
     if (!std::isfinite(v)) why << "a ball field is not finite; ";
@@ -43,7 +45,7 @@ std::string Violation(const Ball& b, const Player& p1, const Player& p2, bool he
   if (p1.x < 22 || p1.x > 278 || p2.x < 362 || p2.x > 618) why << "a player walked out of its half; ";
   for (const Player* p : {&p1, &p2})
     if (p->y < 370 || p->y > 430) why << "a player at height " << p->y << "; ";
-  if (touchCounter < 0 || touchCounter >= 4000000) why << "touch counter " << touchCounter << "; ";
+  if (m.touchCounter < 0 || m.touchCounter >= 4000000) why << "touch counter " << m.touchCounter << "; ";
   return why.str();
 }
 
@@ -71,16 +73,18 @@ class RandomDriver : public PassDriver {
   }
   void TickDone(const GameContext& ctx) override {
     ++ticks;
-    ticksInTwoPlayer += currentMode == GameMode::TwoPlayer;
-    const bool headed = touchCounter != touchesBefore_;
+    const MatchState& m = ctx.match;
+    ticksInTwoPlayer += m.mode == GameMode::TwoPlayer;
+    const bool headed = m.touchCounter != touchesBefore_;
     headers += headed;
-    std::string why = Violation(*ctx.ball, *ctx.player1, *ctx.player2, headed);
-    if (ctx.scoreboard == boardBefore_) {
-      const int scored = ctx.scoreboard->points1 + ctx.scoreboard->points2 - scoreBefore_;
+    std::string why = Violation(m, headed);
+    // A tick starts a new match only by switching the mode.
+    if (m.mode == modeBefore_) {
+      const int scored = m.scoreboard.points1 + m.scoreboard.points2 - scoreBefore_;
       if (scored != 0 && scored != 1) why += "scored " + std::to_string(scored) + " in one tick; ";
-      if (ctx.scoreboard->points1 < p1Before_ || ctx.scoreboard->points2 < p2Before_) why += "a score went down; ";
+      if (m.scoreboard.points1 < p1Before_ || m.scoreboard.points2 < p2Before_) why += "a score went down; ";
       points += scored;
-    } else if (ctx.scoreboard->points1 + ctx.scoreboard->points2 != 0) {
+    } else if (m.scoreboard.points1 + m.scoreboard.points2 != 0) {
       why += "a new match did not start at 0:0; ";
     }
     if (!why.empty() && failure.empty()) failure = "after tick " + std::to_string(ticks) + ": " + why;
@@ -93,11 +97,12 @@ class RandomDriver : public PassDriver {
 
  private:
   void Snapshot() {
-    boardBefore_ = ctx_.scoreboard;
-    scoreBefore_ = ctx_.scoreboard->points1 + ctx_.scoreboard->points2;
-    p1Before_ = ctx_.scoreboard->points1;
-    p2Before_ = ctx_.scoreboard->points2;
-    touchesBefore_ = touchCounter;
+    const MatchState& m = ctx_.match;
+    modeBefore_ = m.mode;
+    scoreBefore_ = m.scoreboard.points1 + m.scoreboard.points2;
+    p1Before_ = m.scoreboard.points1;
+    p2Before_ = m.scoreboard.points2;
+    touchesBefore_ = m.touchCounter;
   }
   static constexpr int playButtons[] = {Button::P1Left, Button::P1Right, Button::P1JumpVsCpu, Button::P1JumpTwoPlayer,
                                         Button::P2Left, Button::P2Right, Button::P2Jump};
@@ -105,7 +110,7 @@ class RandomDriver : public PassDriver {
   const long total_;
   std::mt19937 rng_{20261215};
   uint8_t held_[ButtonCount] = {};
-  const Scoreboard* boardBefore_ = nullptr;
+  GameMode modeBefore_ = GameMode::VsCpu;
   int scoreBefore_ = 0, p1Before_ = 0, p2Before_ = 0;
   int32_t touchesBefore_ = 0;
 };

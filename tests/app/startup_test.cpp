@@ -30,4 +30,14 @@ TEST(StartupTest, ExitStatusesAndSilence) {
   }
 }
 
+// SDL's ALSA driver with no card to open (AUDIODEV names a tenth card): ALSA's
+// complaints stay unprinted, and the game runs silently.
+TEST(StartupTest, NoSoundCardPrintsNothing) {
+  DataDir data;
+  const RunResult r = RunProgram({PARVONA_GAME_BINARY}, data.path(),
+                                 {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=alsa", "AUDIODEV=hw:9"}, 2000);
+  EXPECT_EQ(r.status, 0) << "still running when told to quit";
+  EXPECT_EQ(r.output, "") << "the game prints nothing";
+}
+
 }  // namespace

@@ -9,23 +9,12 @@
 
 namespace {
 
-// A match's ball and players, made by the game's own create operations,
-// with both players parked where no head can reach the ball.
+// A new match's ball and players, with both players parked where no head can
+// reach the ball.
 class BallTest : public CourtTest {
  protected:
-  void SetUp() override {
-    CourtTest::SetUp();
-    ASSERT_EQ(CreateBall(&ball), 0);
-    ASSERT_EQ(CreatePlayer(&p1, 1), 0);
-    ASSERT_EQ(CreatePlayer(&p2, 2), 0);
-    p1->y = p2->y = 4000;
-  }
-  void TearDown() override {
-    FreeBall(ball);
-    FreePlayer(p1);
-    FreePlayer(p2);
-  }
-  void Tick() { UpdateBall(ball, p1, p2, court.board()); }
+  void SetUp() override { p1->y = p2->y = 4000; }
+  void Tick() { UpdateBall(match, events); }
   // An BallState::InPlay ball that keeps its height for one step: the gravity step
   // turns 0.04 into a vy of about -1e-9, far below a pixel's float spacing.
   void Place(float x, float y, float vx) {
@@ -36,9 +25,9 @@ class BallTest : public CourtTest {
     ball->vy = 0.04f;
   }
 
-  Ball* ball = nullptr;
-  Player* p1 = nullptr;
-  Player* p2 = nullptr;
+  Ball* ball = &match.ball;
+  Player* p1 = &match.player1;
+  Player* p2 = &match.player2;
 };
 
 const float kStillVy = static_cast<float>(static_cast<double>(0.04f) - 0.04);
@@ -64,8 +53,9 @@ TEST_F(BallTest, ServeSwingsInFadesInThenWaits) {
 TEST_F(BallTest, LandingThenFadeServeSetUpSwingAndFirstContact) {
   Place(400.0f, 405.5f, 1.0f);  // lands on player 2's side: player 1 scores
   Tick();
-  EXPECT_EQ(court.points1, 1);
-  EXPECT_EQ(court.sounds, std::vector<CourtSound>{CourtSound::PointScored});
+  EXPECT_EQ(match.scoreboard.points1, 1);
+  ASSERT_EQ(events.count, 1);
+  EXPECT_EQ(events.items[0], (TickEvent{TickEventKind::Point, 1, 1}));
   const float angle = ball->angle;
   for (int t = 1; t <= 128; ++t) {
     Tick();
@@ -91,10 +81,10 @@ TEST_F(BallTest, LandingThenFadeServeSetUpSwingAndFirstContact) {
   p2->y = 370;
   Tick();  // L+258
   EXPECT_EQ(ball->state, BallState::ServeWait);
-  EXPECT_EQ(touchCounter, 0);
+  EXPECT_EQ(match.touchCounter, 0);
   Tick();  // L+259: the first contact
   EXPECT_EQ(ball->state, BallState::InPlay);
-  EXPECT_EQ(touchCounter, 1);
+  EXPECT_EQ(match.touchCounter, 1);
   EXPECT_EQ(p2->hitTimer, 20);
 }
 
@@ -137,7 +127,7 @@ TEST_F(BallTest, FlightBoundsAreStrict) {
   };
   for (const FlightCase& c : cases) {
     Place(c.x, c.y, c.vx);
-    const bool landed = MoveBall(ball);
+    const bool landed = MoveBall(*ball, match.touchCounter);
     EXPECT_EQ(ball->x, c.wantX) << c.what;
     EXPECT_EQ(ball->y, c.wantY) << c.what;
     EXPECT_EQ(ball->vx, c.wantVx) << c.what;
@@ -148,17 +138,17 @@ TEST_F(BallTest, FlightBoundsAreStrict) {
 
 TEST_F(BallTest, VerticalBouncesFlipOrScaleVy) {
   Place(100.0f, 24.5f, 0.0f);
-  MoveBall(ball);
+  MoveBall(*ball, match.touchCounter);
   EXPECT_EQ(ball->vy, -kStillVy);  // ceiling: sign flipped, speed kept
 
   Place(100.0f, 405.5f, 0.0f);
-  MoveBall(ball);
+  MoveBall(*ball, match.touchCounter);
   EXPECT_EQ(ball->vy, kStillVy * -0.5f);  // floor halves
 
   // The net's top sends the ball back 1.2 times as fast, each time.
   Place(300.0f, 237.0f, 0.0f);
   ball->vy = -2.0f;
-  MoveBall(ball);
+  MoveBall(*ball, match.touchCounter);
   const float once = static_cast<float>(static_cast<double>(-2.0f) - 0.04);
   EXPECT_EQ(ball->y, 215.0f);
   EXPECT_EQ(ball->vy, static_cast<float>(static_cast<double>(once) * -1.2));
@@ -171,34 +161,34 @@ TEST_F(BallTest, TouchCounterClearsOnlyOnTheExactAxis) {
     int32_t want;
   } cases[] = {{319.0f, 1.0f, 0}, {319.5f, 1.0f, 7}, {321.0f, -1.0f, 0}};
   for (const Case& c : cases) {
-    touchCounter = 7;
+    match.touchCounter = 7;
     Place(c.x, 100.0f, c.vx);
-    MoveBall(ball);
-    EXPECT_EQ(touchCounter, c.want) << c.x;
+    MoveBall(*ball, match.touchCounter);
+    EXPECT_EQ(match.touchCounter, c.want) << c.x;
   }
 }
 
-TEST_F(BallTest, LandingScoresForTheFarSideAndSilencesTheWinningPoint) {
+TEST_F(BallTest, LandingScoresForTheFarSideAndReportsTheLeadingScore) {
   struct Case {
     float x;
     int32_t points1, points2;
     int32_t want1, want2;
-    bool sound;
+    int32_t side, leading;
   } cases[] = {
-      {319.5f, 0, 0, 0, 1, true},     {320.5f, 0, 0, 1, 0, true},    {319.5f, 5, 12, 5, 13, true},
-      {319.5f, 14, 13, 14, 14, true}, {319.5f, 3, 14, 3, 15, false}, {400.0f, 14, 3, 15, 3, false},
+      {319.5f, 0, 0, 0, 1, 2, 1},      {320.5f, 0, 0, 1, 0, 1, 1},    {319.5f, 5, 12, 5, 13, 2, 13},
+      {319.5f, 14, 13, 14, 14, 2, 14}, {319.5f, 3, 14, 3, 15, 2, 15}, {400.0f, 14, 3, 15, 3, 1, 15},
   };
   for (const Case& c : cases) {
-    court.sounds.clear();
-    court.points1 = c.points1;
-    court.points2 = c.points2;
+    events.Clear();
+    match.scoreboard = Scoreboard{c.points1, c.points2};
     Place(c.x, 405.5f, 0.0f);
     Tick();
-    EXPECT_EQ(court.points1, c.want1) << c.x;
-    EXPECT_EQ(court.points2, c.want2) << c.x;
+    EXPECT_EQ(match.scoreboard.points1, c.want1) << c.x;
+    EXPECT_EQ(match.scoreboard.points2, c.want2) << c.x;
     EXPECT_EQ(ball->state, BallState::Dead);
     EXPECT_EQ(ball->timer, 128);
-    EXPECT_EQ(court.sounds.size(), c.sound ? 1u : 0u) << c.points1 << ":" << c.points2;
+    ASSERT_EQ(events.count, 1);
+    EXPECT_EQ(events.items[0], (TickEvent{TickEventKind::Point, c.side, c.leading})) << c.points1 << ":" << c.points2;
   }
 }
 
@@ -215,8 +205,8 @@ TEST_F(BallTest, DeadAndServeInNeverHeadTheBall) {
     Tick();
     EXPECT_EQ(ball->state, state);
   }
-  EXPECT_TRUE(court.sounds.empty());
-  EXPECT_EQ(touchCounter, 0);
+  EXPECT_EQ(events.count, 0);
+  EXPECT_EQ(match.touchCounter, 0);
 }
 
 }  // namespace

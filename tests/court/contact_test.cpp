@@ -29,7 +29,6 @@ TEST(InHeadCircle, TruncatedDistanceStrictlyBelowTheRadius) {
 class ContactTest : public CourtTest {
  protected:
   void SetUp() override {
-    CourtTest::SetUp();
     player.x = 90;
     player.y = 430;  // head centre (84, 360)
     player.state = PlayerState::Idle;
@@ -39,10 +38,10 @@ class ContactTest : public CourtTest {
   void Head(float x, float y) {
     ball.x = x;
     ball.y = y;
-    HeadBall(&ball, &player, court.board());
+    HeadBall(match, player, events);
   }
-  Ball ball{};
-  Player player{};
+  Ball& ball = match.ball;
+  Player& player = match.player1;
 };
 
 TEST_F(ContactTest, WorkedContact) {
@@ -55,8 +54,9 @@ TEST_F(ContactTest, WorkedContact) {
   EXPECT_NEAR(ball.vy, 1.4569, 5e-5);
   EXPECT_EQ(ball.speed, 2.0f);  // 1.8 from standing, raised by the clamp
   EXPECT_EQ(ball.state, BallState::InPlay);
-  EXPECT_EQ(touchCounter, 1);
-  EXPECT_EQ(court.sounds, std::vector<CourtSound>{CourtSound::HeaderHit});
+  EXPECT_EQ(match.touchCounter, 1);
+  ASSERT_EQ(events.count, 1);
+  EXPECT_EQ(events.items[0], (TickEvent{TickEventKind::Header, 1, 0}));
   EXPECT_EQ(player.hitPose, 3);  // ball 35 px to the net side of the player
   EXPECT_EQ(player.hitTimer, 20);
 }
@@ -119,22 +119,25 @@ TEST_F(ContactTest, FourMillionthContactIsAFault) {
       {3999999, 1000.0f, true, 0, 1},  // head far right so x >= 320: player 2
   };
   for (const Case& c : cases) {
-    court.sounds.clear();
-    court.points1 = court.points2 = 0;
+    events.Clear();
+    match.scoreboard = Scoreboard{0, 0};
     player = Player{};
     player.x = c.bx > 500.0f ? 990 : 90;
     player.y = 430;
-    touchCounter = c.counter;
+    match.touchCounter = c.counter;
     ball.state = BallState::InPlay;
     ball.timer = 0;
     Head(c.bx, 340.0f);
-    EXPECT_EQ(touchCounter, c.fault ? 0 : c.counter + 1);
-    EXPECT_EQ(court.sounds, std::vector<CourtSound>{c.fault ? CourtSound::Fault : CourtSound::HeaderHit});
+    EXPECT_EQ(match.touchCounter, c.fault ? 0 : c.counter + 1);
+    ASSERT_EQ(events.count, 1);
+    const TickEvent want =
+        c.fault ? TickEvent{TickEventKind::Fault, c.points1 ? 1 : 2, 1} : TickEvent{TickEventKind::Header, 1, 0};
+    EXPECT_EQ(events.items[0], want);
     EXPECT_EQ(ball.state, c.fault ? BallState::Dead : BallState::InPlay);
     EXPECT_EQ(ball.timer, c.fault ? 128 : 0);
     EXPECT_EQ(player.hitTimer, c.fault ? 0 : 20);
-    EXPECT_EQ(court.points1, c.points1);
-    EXPECT_EQ(court.points2, c.points2);
+    EXPECT_EQ(match.scoreboard.points1, c.points1);
+    EXPECT_EQ(match.scoreboard.points2, c.points2);
   }
 }
 

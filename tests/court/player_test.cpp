@@ -22,13 +22,12 @@ InputFrame For(const Player& p, Keys keys) {
 
 class PlayerTest : public ::testing::TestWithParam<int> {
  protected:
-  void SetUp() override { ASSERT_EQ(CreatePlayer(&p, GetParam()), 0); }
-  void TearDown() override { FreePlayer(p); }
+  void SetUp() override { CreatePlayer(player, GetParam()); }
   void Run(int ticks, Keys keys) {
     for (int i = 0; i < ticks; ++i) UpdatePlayer(p, For(*p, keys));
   }
-  CourtRecorder court;
-  Player* p = nullptr;
+  Player player{};
+  Player* p = &player;
 };
 
 TEST_P(PlayerTest, JumpArcPeaksSixtyUpAndLandsOnTheFortyFifthTick) {

@@ -29,6 +29,7 @@ Sheet ReadSheet(const std::string& path) {
   const std::regex action(R"(^  (\S.*?) \.+ (\S+(?: \S+)?) +\(button (\d+)\).*)");
   bool inTable = false;
   while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();  // the card's copy has CRLF line ends
     std::smatch m;
     if (std::regex_match(line, m, action)) {
       const std::string key = section + ": " + m[1].str();

@@ -48,6 +48,8 @@ TEST_F(BitmapFormatsTest, EveryKindTheToolsWriteLoads) {
       {"court-rle8-twin.bmp", BmpChange::PaletteMoved, 64, 48},
       {"court-rle8-gimp.bmp", BmpChange::RleDecoded, 64, 48},
       {"court-rle4-gimp.bmp", BmpChange::RleDecoded, 64, 48},
+      {"strip350-rle8.bmp", BmpChange::RleDecoded, 350, 16},
+      {"strip350-rle8-twin.bmp", BmpChange::PaletteMoved, 350, 16},
       // Kinds SDL always read right reach it as they are.
       {"court-rle8-gimp-twin.bmp", BmpChange::None, 64, 48},
       {"court-rle4-gimp-twin.bmp", BmpChange::None, 64, 48},
@@ -118,20 +120,23 @@ TEST_F(BitmapFormatsTest, APaletteV5SpriteDrawsItsColoursAndSeesThrough) {
 }
 
 TEST_F(BitmapFormatsTest, AnRleCourtDrawsAsItsUncompressedTwin) {
-  for (const char* name : {"court-rle8", "court-rle8-gimp", "court-rle4-gimp"}) {
+  // strip350-rle8: ImageMagick's rows run on to the padded width, 352.
+  for (const char* name : {"court-rle8", "court-rle8-gimp", "court-rle4-gimp", "strip350-rle8"}) {
     SCOPED_TRACE(name);
     SDL_Surface* rle = Load(std::string(name) + ".bmp", 0);
     SDL_Surface* twin = Load(std::string(name) + "-twin.bmp", 0);
     ASSERT_TRUE(rle && twin);
+    EXPECT_EQ(rle->w, twin->w);
+    EXPECT_EQ(rle->h, twin->h);
     std::vector<Uint32> expected;
     DrawBackground(ctx.screen, twin);
-    for (int y = 0; y < 48; ++y)
-      for (int x = 0; x < 64; ++x) expected.push_back(PixelAt(ctx.screen, x, y));
+    for (int y = 0; y < twin->h; ++y)
+      for (int x = 0; x < twin->w; ++x) expected.push_back(PixelAt(ctx.screen, x, y));
     SDL_FillRect(ctx.screen, nullptr, 0);
     DrawBackground(ctx.screen, rle);
     std::size_t i = 0, differ = 0;
-    for (int y = 0; y < 48; ++y)
-      for (int x = 0; x < 64; ++x) differ += PixelAt(ctx.screen, x, y) != expected[i++];
+    for (int y = 0; y < twin->h; ++y)
+      for (int x = 0; x < twin->w; ++x) differ += PixelAt(ctx.screen, x, y) != expected[i++];
     EXPECT_EQ(differ, 0u);
     // Not a flat picture: the twins compare something.
     EXPECT_NE(expected.front(), expected.back());
@@ -147,13 +152,23 @@ std::string WithRleData(const std::string& file, const std::string& data) {
   return out;
 }
 
+// The same file with another width in its header.
+std::string Narrowed(std::string file, std::uint32_t width) {
+  PutLe32(reinterpret_cast<std::uint8_t*>(&file[18]), width);
+  return file;
+}
+
 TEST_F(BitmapFormatsTest, DamagedRleDataIsRefusedWithItsReason) {
   using std::string;
   const string rle8 = ReadFixture("court-rle8-gimp.bmp"), rle4 = ReadFixture("court-rle4-gimp.bmp");
-  ASSERT_FALSE(rle8.empty() || rle4.empty());
+  const string wide = ReadFixture("strip350-rle8.bmp");  // 350 wide, rows padded to 352, 16 high
+  ASSERT_FALSE(rle8.empty() || rle4.empty() || wide.empty());
   const string eob("\0\1", 2), eol("\0\0", 2);
   string rows48;
   for (int i = 0; i < 48; ++i) rows48 += eol;
+  string rows16;
+  for (int i = 0; i < 16; ++i) rows16 += eol;
+  const string rle4Width61 = Narrowed(rle4, 61);  // RLE4 rows padded to 64
   const struct {
     const char* name;
     string file;
@@ -174,6 +189,14 @@ TEST_F(BitmapFormatsTest, DamagedRleDataIsRefusedWithItsReason) {
       {"an end of line above the top", WithRleData(rle8, rows48 + eol + eob), BmpFault::RleOutside},
       {"RLE4: a run of 65", WithRleData(rle4, string("\x41\x12", 2) + eob), BmpFault::RleOutside},
       {"RLE4: literal pixels past the data", WithRleData(rle4, string("\0\x40\x12", 3)), BmpFault::RleCutShort},
+      {"a run of 353 in a row of 350 padded to 352", WithRleData(wide, string("\xFF\1\x62\1", 4) + eob),
+       BmpFault::RleOutside},
+      {"literal pixels past the padded 352", WithRleData(wide, string("\xFF\1\0\x62", 4) + string(98, '\1') + eob),
+       BmpFault::RleOutside},
+      {"a jump past the padded 352", WithRleData(wide, string("\xC8\1\0\2\x99\0", 6) + eob), BmpFault::RleOutside},
+      {"a padded row above the top", WithRleData(wide, rows16 + string("\xFF\1\x61\1", 4) + eob), BmpFault::RleOutside},
+      {"RLE4: a run of 65 in a row of 61 padded to 64", WithRleData(rle4Width61, string("\x41\x12", 2) + eob),
+       BmpFault::RleOutside},
       {"a colour past the palette's 32", WithRleData(rle8, string("\2\x40", 2) + eob), BmpFault::PixelIndex},
       {"RLE8 with 4 bits a pixel",
        [&] {
@@ -215,6 +238,31 @@ TEST_F(BitmapFormatsTest, DamagedRleDataIsRefusedWithItsReason) {
   EXPECT_EQ(pixels[64 + 2], 5) << "the run lands at (2, 1) after the jump";
   EXPECT_EQ(pixels[64 + 1], 0);
   EXPECT_EQ(pixels[64 + 3], 0);
+
+  // Rows that run on to the padded width load; the columns past the width are dropped.
+  const struct {
+    const char* name;
+    string file;
+    std::size_t width, stride;
+    std::uint8_t last;  // the row's last pixel
+  } padded[] = {
+      {"RLE8, 349 of 352", WithRleData(Narrowed(wide, 349), string("\xFF\5\x61\5", 4) + rows16), 349, 352, 5},
+      {"RLE8, 350 of 352", WithRleData(wide, string("\xFF\5\x61\5", 4) + rows16), 350, 352, 5},
+      {"RLE8, 351 of 352", WithRleData(Narrowed(wide, 351), string("\xFF\5\x61\5", 4) + rows16), 351, 352, 5},
+      {"RLE4, 61 of 64", WithRleData(rle4Width61, string("\x40\x12", 2) + rows48), 61, 64, 1},
+  };
+  for (const auto& c : padded) {
+    SCOPED_TRACE(c.name);
+    const PreparedBitmap p = PrepareBitmap(Bytes(c.file), c.file.size());
+    ASSERT_EQ(p.fault, BmpFault::None);
+    const std::uint8_t* row = p.converted.data() + Le32(p.converted.data() + 10);
+    EXPECT_EQ(row[c.width - 1], c.last);
+    for (std::size_t x = c.width; x < c.stride; ++x) EXPECT_EQ(row[x], 0) << "column " << x;
+    SDL_Surface* s = LoadBitmapFromMemory(Bytes(c.file), c.file.size(), 0);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->w, static_cast<int>(c.width));
+    SDL_FreeSurface(s);
+  }
 }
 
 }  // namespace

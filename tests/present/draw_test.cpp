@@ -7,7 +7,6 @@
 #include "court/player.h"
 #include "present/bitmap.h"
 #include "present/draw.h"
-#include "present/sprite_strip.h"
 #include "support/headless_game.h"
 
 namespace {
@@ -91,7 +90,7 @@ TEST_F(DrawTest, NumbersAlwaysShowTwoDigits) {
 TEST_F(DrawTest, SpinPhaseWrapsByTheTable) {
   Ball ball{};
   ball.alpha = -1;  // as created: opaque
-  ball.sprite = SurfaceStrip(Strip(50, 24, 50, false));
+  SDL_Surface* strip = Strip(50, 24, 50, false);
   const struct {
     float phase;
     float spin;
@@ -107,17 +106,17 @@ TEST_F(DrawTest, SpinPhaseWrapsByTheTable) {
     SCOPED_TRACE(c.phase);
     spinPhase = c.phase;
     ball.spin = c.spin;
-    DrawBall(&ball, ctx.screen);
+    DrawBall(ball, strip, ctx.screen);
     EXPECT_EQ(spinPhase, c.after);
     EXPECT_EQ(At(ctx.screen, 175, 175), c.frame + 1);
   }
-  SDL_FreeSurface(StripSurface(ball.sprite));
+  SDL_FreeSurface(strip);
 }
 
 TEST_F(DrawTest, BallCornerTruncatesTowardZero) {
   Ball ball{};
   ball.alpha = -1;  // as created: opaque
-  ball.sprite = SurfaceStrip(Strip(50, 24, 50, false));
+  SDL_Surface* strip = Strip(50, 24, 50, false);
   const struct {
     float x, y;
     int left, top;
@@ -127,7 +126,7 @@ TEST_F(DrawTest, BallCornerTruncatesTowardZero) {
     spinPhase = 0.0f;
     ball.x = c.x;
     ball.y = c.y;
-    DrawBall(&ball, ctx.screen);
+    DrawBall(ball, strip, ctx.screen);
     const int top = c.top < 0 ? 0 : c.top;
     const int rows = 50 + (c.top < 0 ? c.top : 0);
     EXPECT_EQ(At(ctx.screen, c.left, top), 1) << c.x;
@@ -137,14 +136,14 @@ TEST_F(DrawTest, BallCornerTruncatesTowardZero) {
       EXPECT_EQ(At(ctx.screen, c.left - 1, top), 0) << c.x;
     }
   }
-  SDL_FreeSurface(StripSurface(ball.sprite));
+  SDL_FreeSurface(strip);
 }
 
 TEST_F(DrawTest, BallAlphaBlendsOverTheBackground) {
   Ball ball{};
   SDL_Surface* white = SDL_CreateRGBSurface(SDL_SWSURFACE, 1200, 50, 16, 0xF800, 0x07E0, 0x001F, 0);
   SDL_FillRect(white, nullptr, SDL_MapRGB(white->format, 255, 255, 255));
-  ball.sprite = SurfaceStrip(white);
+  SDL_Surface* strip = white;
   ball.x = 300.0f;
   ball.y = 300.0f;
   const struct {
@@ -154,13 +153,13 @@ TEST_F(DrawTest, BallAlphaBlendsOverTheBackground) {
   for (const auto& c : cases) {
     Clear(0);
     ball.alpha = c.alpha;  // -1: never faded, drawn opaque with no alpha set
-    DrawBall(&ball, ctx.screen);
+    DrawBall(ball, strip, ctx.screen);
     EXPECT_EQ((white->flags & SDL_SRCALPHA) != 0, c.alpha >= 0) << c.alpha;
     const int red = At(ctx.screen, 300, 300) >> 11;
     EXPECT_GE(red, c.lowRed) << c.alpha;
     EXPECT_LE(red, c.highRed) << c.alpha;
   }
-  SDL_FreeSurface(StripSurface(ball.sprite));
+  SDL_FreeSurface(strip);
 }
 
 TEST_F(DrawTest, MissingBackgroundDrawsBlack) {

@@ -49,12 +49,14 @@ TEST(CheckTool, AFileTheGameCannotUseIsNamedWithWhatTheGameDoesWithoutIt) {
     int status;
     const char* says;
   } cases[] = {
-      {"pelota.bmp", nullptr, 1, "missing; put one there"},
+      {"pelota.bmp", nullptr, 1, "missing; put one there: docs/modding.md says what it holds"},
       {"pelota.bmp", "not-a-bitmap.jpg", 1,
-       "JPEG data, not a bitmap; save it as BMP (without it the game does not start)"},
+       "JPEG data, not a bitmap; save it as BMP: convert in.jpg -type truecolor BMP3:out.bmp "
+       "(without it the game does not start)"},
       {"fondoB.bmp", nullptr, 2, "(without it the TwoPlayer court is black)"},
       {"fallo.wav", nullptr, 2, "(without it points are silent)"},
-      {"comienzo.wav", "court-rle8.bmp", 2, "a BMP picture, not a WAV sound"},
+      {"comienzo.wav", "court-rle8.bmp", 2,
+       "a BMP picture, not a WAV sound; save it as a 16-bit PCM WAV: sox in.wav -r 22050 -c 1 -b 16 out.wav"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " " + c.says);
@@ -89,7 +91,7 @@ TEST(CheckTool, FilesFromRealToolsAreDescribedAndConverted) {
   dir.write("cabezazo.wav", ReadFixture("tone440-float-ext.wav"));
   dir.write("fallo.wav", ReadFixture("tone440-44k1-stereo.wav"));
   const RunResult r = Check(dir.path());
-  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.status, 2) << "the small court and sprite load but do not show as meant: " << r.output;
   const struct {
     const char* file;
     const char* says;
@@ -122,32 +124,61 @@ std::string Picture(int w, int h, bool magenta) {
   return std::string(file.data(), static_cast<std::size_t>(size));
 }
 
+// The last line parvona-check wrote.
+std::string LastLine(const std::string& output) {
+  const std::size_t end = output.find_last_not_of('\n');
+  if (end == std::string::npos) return "";
+  const std::size_t start = output.rfind('\n', end);
+  return output.substr(start == std::string::npos ? 0 : start + 1,
+                       end - (start == std::string::npos ? 0 : start + 1) + 1);
+}
+
 TEST(CheckTool, WhatThePicturesNeedBeyondLoading) {
   const struct {
     const char* file;
     int w, h;
     bool magenta;
     const char* says;
+    const char* fix;  // the command that makes it
   } cases[] = {
       {"pelota.bmp", 1210, 50, true,
        "1210 px is not a whole number of 24 frames: each frame is 50 px wide and the "
-       "last 10 columns are never shown"},
-      {"pelota.bmp", 960, 40, true, "frames of 40x40: the game draws a frame's top-left corner 25 px left of"},
-      {"personaje_1.bmp", 860, 107, false, "no pixel is magenta (255, 0, 255)"},
-      {"personaje_2.bmp", 900, 100, true, "frames of 90x100: the game draws a frame's top-left corner 43 px left"},
+       "last 10 columns are never shown",
+       "convert in.bmp -crop 1200x50+0+0 +repage -type truecolor BMP3:out.bmp"},
+      {"pelota.bmp", 960, 40, true, "frames of 40x40: the game draws a frame's top-left corner 25 px left of",
+       "convert in.bmp -resize '1200x50!' -type truecolor BMP3:out.bmp"},
+      {"personaje_1.bmp", 860, 107, false, "no pixel is magenta (255, 0, 255)",
+       "convert in.bmp -fuzz 4% -fill magenta -opaque '#ce2829' -type truecolor BMP3:out.bmp"},
+      {"personaje_2.bmp", 900, 100, true, "frames of 90x100: the game draws a frame's top-left corner 43 px left",
+       "convert in.bmp -resize '860x107!' -type truecolor BMP3:out.bmp"},
       {"fuente.bmp", 400, 48, true,
        "digits 40 px wide: the units digit is drawn 35 px right of the tens, so they "
-       "overlap by 5 px"},
-      {"fondoA.bmp", 320, 240, false, "only its 320x240 top-left area is redrawn each frame"},
+       "overlap by 5 px",
+       "convert in.bmp -resize '350x48!' -type truecolor BMP3:out.bmp"},
+      {"fondoA.bmp", 320, 240, false, "only its 320x240 top-left area is redrawn each frame",
+       "convert in.bmp -resize '640x480!' -type truecolor BMP3:out.bmp"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.says);
     DataDir dir;
     dir.write(c.file, Picture(c.w, c.h, c.magenta));
     const RunResult r = Check(dir.path());
-    EXPECT_EQ(r.status, 0) << "the game starts all the same";
-    EXPECT_NE(LinesAbout(r.output, c.file).find(c.says), std::string::npos) << r.output;
+    EXPECT_EQ(r.status, 2) << "the game starts, but not as meant";
+    const std::string about = LinesAbout(r.output, c.file);
+    EXPECT_NE(about.find(c.says), std::string::npos) << r.output;
+    EXPECT_NE(about.find(c.fix), std::string::npos) << r.output;
+    EXPECT_EQ(LastLine(r.output), std::string("parvona-check: the game will start, but data/") + c.file +
+                                      " does not show as meant (see the lines above)");
   }
+  // With a file missing too, the last line names both.
+  DataDir dir;
+  dir.write("pelota.bmp", Picture(960, 40, true));
+  dir.remove("fallo.wav");
+  const RunResult r = Check(dir.path());
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(LastLine(r.output),
+            "parvona-check: the game will start, without data/fallo.wav, and data/pelota.bmp does not show as "
+            "meant (see the lines above)");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Rewrites the golden traces from their scripts. Run it only when a change of
+# Rewrites the golden traces and their state hashes from their scripts. Run it only when a change of
 # behaviour is intended, and review the diff before committing it.
 #   tests/trace/regen-golden.sh [BUILD_DIR]   (default: build)
 set -euo pipefail
@@ -13,4 +13,8 @@ for script in "$here"/golden/*.script; do
   read -r -a args < <(trace_args "$script") || true
   "$build/parvona-trace" -C "$data" "${args[@]}" --script "$script" >"${script%.script}.trace"
   echo "wrote ${script%.script}.trace"
+  # Each tick's state hash: the tick and the last column of a --hash trace.
+  "$build/parvona-trace" -C "$data" "${args[@]}" --hash --script "$script" |
+    awk '!/^#/ { print $1, $NF }' >"${script%.script}.hashes"
+  echo "wrote ${script%.script}.hashes"
 done

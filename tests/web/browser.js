@@ -196,27 +196,136 @@ const CASES = {
     assert.strictEqual(await H.probe(page, PROBE.running), 1);
   },
 
-  async 'Escape ends the game and the page says so'(h) {
+  async 'Escape asks first, then Escape or Enter ends the game and any other key goes back'(h) {
     const page = await H.openGame(h);
     const logs = [];
     page.on('console', (m) => logs.push(m.text()));
+    const asking = () => page.evaluate(() => !document.getElementById('escape-ask').hidden);
+    const frames = () => page.evaluate(() => Module.framesDrawn);
+    // Escape: the question, over a court that runs on.
     await page.keyboard.press('Escape');
+    assert.strictEqual(await asking(), true, 'Escape did not ask');
+    assert.ok((await page.$eval('#escape-ask', (e) => e.innerText)).includes('Escape again ends the game'));
+    await H.waitFrames(page, (await frames()) + 10);
+    assert.strictEqual(await H.probe(page, PROBE.running), 1, 'the first Escape ended the game');
+    // Any other key closes it and does not reach the game, not even while held.
+    const x0 = await H.probe(page, PROBE.p1x);
+    await holdKey(page, 'd', async () => {
+      await sleep(400);
+      assert.strictEqual(await asking(), false, 'D did not close the question');
+      assert.strictEqual(await H.probe(page, PROBE.p1x), x0, 'the key that closed the question moved player 1');
+    });
+    await holdKey(page, 'd', () => H.waitProbe(page, PROBE.p1x, (x) => x >= x0 + 20, 'D did not work after the question'));
+    // Escape held down: its repeats are not the second Escape.
+    await page.keyboard.down('Escape');
+    await page.keyboard.down('Escape');
+    await page.keyboard.down('Escape');
+    await sleep(200);
+    await page.keyboard.up('Escape');
+    assert.strictEqual(await asking(), true, 'the question went with a held Escape');
+    assert.strictEqual(await H.probe(page, PROBE.running), 1, 'a held Escape ended the game');
+    // Enter answers it: the game ends and the page says so.
+    await page.keyboard.press('Enter');
     await page.waitForSelector('#ended:not([hidden])', {timeout: 5000});
     assert.ok((await page.$eval('#ended', (e) => e.innerText)).includes('The game has ended'));
+    assert.strictEqual(await asking(), false);
     assert.strictEqual(await H.probe(page, PROBE.running), 0);
-    const frames = await page.evaluate(() => Module.framesDrawn);
+    const last = await frames();
     await sleep(300);
-    assert.strictEqual(await page.evaluate(() => Module.framesDrawn), frames, 'the loop went on after quitting');
+    assert.strictEqual(await frames(), last, 'the loop went on after quitting');
     assert.deepStrictEqual(logs, [], 'quitting printed');
+    // Start again runs a new game in the same page; there Escape twice ends it.
     await page.evaluate(() => { window.parvonaTestSamePage = true; });
     await page.click('#again');
     await page.waitForFunction(() => window.Module && Module.calledRun && Module._parvona_probe(5) === 1 &&
       document.getElementById('ended').hidden, {timeout: 15000});
     assert.strictEqual(await page.evaluate(() => window.parvonaTestSamePage), true, 'the page reloaded to start again');
-    const again = await page.evaluate(() => Module.framesDrawn);
+    const again = await frames();
     await H.waitFrames(page, again + 5);
     await page.keyboard.press('m');
     await H.waitProbe(page, PROBE.mode, (m) => m === 1, 'the new game does not switch modes');
+    await page.keyboard.press('Escape');
+    await page.keyboard.press('Escape');
+    await page.waitForSelector('#ended:not([hidden])', {timeout: 5000});
+    assert.strictEqual(await H.probe(page, PROBE.running), 0, 'Escape twice did not end the game');
+  },
+
+  async 'the volume buttons step the volume as the volume keys do'(h) {
+    const page = await H.openGame(h);
+    assert.strictEqual(await H.probe(page, PROBE.volume), 40, 'the game does not start at volume 40');
+    // From 40: down 0, down 0, up 40, up 80, up 120, up 120, down 80.
+    const steps = [['#volume-down', 0], ['#volume-down', 0], ['#volume-up', 40], ['#volume-up', 80],
+      ['#volume-up', 120], ['#volume-up', 120], ['#volume-down', 80]];
+    for (const [button, level] of steps) {
+      await page.click(button);
+      await H.waitProbe(page, PROBE.volume, (v) => v === level, `${button} did not give ${level}`);
+    }
+    assert.strictEqual(await page.evaluate(() => document.activeElement.id), 'screen', 'the court lost the keys');
+  },
+
+  async 'the page at desktop and phone sizes'(h) {
+    const rectOf = (page, selector) => page.$eval(selector, (e) => {
+      const r = e.getBoundingClientRect();
+      return {left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height};
+    });
+    const inView = (r, v) => r.width > 0 && r.height > 0 && r.left >= 0 && r.top >= 0 && r.right <= v.width + 0.5 &&
+      r.bottom <= v.height + 0.5;
+    const overlap = (a, b) => a.left < b.right - 0.5 && b.left < a.right - 0.5 && a.top < b.bottom - 0.5 &&
+      b.top < a.bottom - 0.5;
+    // Desktop windows: the line of help is in view without scrolling, with the court and the buttons.
+    for (const viewport of [{width: 1280, height: 720}, {width: 1366, height: 768}, {width: 1920, height: 1080}]) {
+      const why = `at ${viewport.width}x${viewport.height}`;
+      const page = await H.openGame(h, {viewport});
+      const line = await page.$eval('#keys-line', (e) => e.innerText);
+      for (const words of ['A/D move', 'W jump', 'head the ball to serve', 'M two players']) {
+        assert.ok(line.includes(words), `the line of help does not say "${words}"`);
+      }
+      assert.ok(inView(await rectOf(page, '#keys-line'), viewport), `the line of help is not in view ${why}`);
+      const court = await rectOf(page, '#screen');
+      assert.ok(inView(court, viewport), `the court is not wholly in view ${why}`);
+      assert.ok(court.height >= viewport.height * 0.75, `the court is only ${court.height} px high ${why}`);
+      for (const b of ['#mode', '#fullscreen', '#volume-up', '#volume-down']) {
+        assert.ok(inView(await rectOf(page, b), viewport), `${b} is not in view ${why}`);
+      }
+      assert.strictEqual(await page.evaluate(() => document.getElementById('touch').hidden), true, `touch buttons ${why}`);
+      await page.close();
+    }
+    // Phones: no button over the court; player 1's below it standing, beside it lying.
+    const devices = H.loadPuppeteer().KnownDevices;
+    for (const [name, where] of [['iPhone 13', 'below'], ['iPhone 13 landscape', 'beside']]) {
+      const device = devices[name];
+      const viewport = device.viewport;
+      const why = `on ${name} (${viewport.width}x${viewport.height})`;
+      const page = await H.openGame(h, {emulate: device});
+      assert.strictEqual(await page.evaluate(() => document.getElementById('touch').hidden), false, `no touch buttons ${why}`);
+      const court = await rectOf(page, '#screen');
+      assert.ok(inView(court, viewport), `the court is not wholly in view ${why}`);
+      assert.ok(court.width >= viewport.width * 0.5, `the court is only ${court.width} px wide ${why}`);
+      const buttons = await page.$$eval('button', (list) => list.filter((e) => e.offsetParent !== null).map((e) => {
+        const r = e.getBoundingClientRect();
+        return {id: e.id, left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height,
+          fits: e.scrollWidth <= e.clientWidth && e.scrollHeight <= e.clientHeight};
+      }));
+      for (const b of buttons) {
+        assert.ok(!overlap(b, court), `#${b.id} lies over the court ${why}: ${JSON.stringify(b)}`);
+        assert.ok(b.fits, `#${b.id}'s text does not fit it ${why}`);
+      }
+      const byId = Object.fromEntries(buttons.map((b) => [b.id, b]));
+      for (const id of ['touch-left', 'touch-right', 'touch-jump', 'mode', 'fullscreen', 'volume-up', 'volume-down']) {
+        assert.ok(byId[id] && inView(byId[id], viewport), `#${id} is not in view ${why}`);
+      }
+      for (const id of ['touch-left', 'touch-right', 'touch-jump']) {
+        const b = byId[id];
+        assert.ok(b.width >= 44 && b.height >= 44, `#${id} is too small for a finger ${why}`);
+        if (where === 'below') assert.ok(b.top >= court.bottom, `#${id} is not below the court ${why}`);
+      }
+      if (where === 'beside') {
+        assert.ok(byId['touch-left'].right <= court.left && byId['touch-right'].right <= court.left,
+          `the walking buttons are not left of the court ${why}`);
+        assert.ok(byId['touch-jump'].left >= court.right, `Jump is not right of the court ${why}`);
+      }
+      await page.close();
+    }
   },
 
   async 'a game pad moves player 1 and neither quits nor switches'(h) {

@@ -90,7 +90,7 @@ function probe(page, what) {
 }
 
 // What parvona_probe reads (web/main.cpp).
-const PROBE = {p1x: 0, p1y: 1, p2x: 2, p2y: 3, mode: 4, running: 5};
+const PROBE = {p1x: 0, p1y: 1, p2x: 2, p2y: 3, mode: 4, running: 5, volume: 6};
 
 // Waits until fn(value of the probe) holds; fails with the last value seen.
 async function waitProbe(page, what, fn, why, timeout = 8000) {

@@ -6,6 +6,7 @@
 #include <SDL_mixer.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,8 +29,24 @@ const char* const Usage =
     "       parvona-check --version\n"
     "Checks the twelve data files the game reads from DIR/data (DIR: the folder the game runs in,\n"
     "by default this one), with the game's own loading code. Exit status: 0 the game starts with\n"
-    "every file, 1 it does not start, 2 it starts with a picture or sound missing or silent,\n"
-    "3 a wrong command line.\n";
+    "every file, 1 it does not start, 2 it starts with a picture or sound missing or silent, or\n"
+    "with a picture that does not show as meant, 3 a wrong command line. What each file holds: %s\n";
+
+// The guide to the data files: the installed copy beside an installed tool
+// (as the package installs it, compressed or not), else the source tree's.
+std::string ModdingGuide() {
+  char exe[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n > 0) {
+    exe[n] = '\0';
+    const std::string dir(exe, static_cast<std::size_t>(std::strrchr(exe, '/') - exe));
+    for (const char* name : {"modding.md.gz", "modding.md"}) {
+      char found[PATH_MAX];
+      if (realpath((dir + "/" PARVONA_CHECK_TO_DOC "/" + name).c_str(), found)) return found;
+    }
+  }
+  return "docs/modding.md";
+}
 
 struct DataFileUse {
   DataFile file;
@@ -66,7 +83,7 @@ bool ReadWhole(const char* path, std::vector<std::uint8_t>& bytes, std::string& 
   if (ReadDataFile(path, bytes)) return true;
   struct stat st {};
   if (stat(path, &st) != 0) {
-    why = errno == ENOENT ? "missing; put one there, docs/modding.md says what it holds"
+    why = errno == ENOENT ? "missing; put one there: " + ModdingGuide() + " says what it holds"
                           : std::string("cannot be read: ") + std::strerror(errno);
   } else if (S_ISDIR(st.st_mode)) {
     why = "a folder, not a file";
@@ -78,7 +95,9 @@ bool ReadWhole(const char* path, std::vector<std::uint8_t>& bytes, std::string& 
   return false;
 }
 
-bool CheckBitmapFile(const DataFileUse& f) {
+// Whether the game will use the file; asMeant is cleared when it will, but
+// the picture lacks something the game needs to show it right.
+bool CheckBitmapFile(const DataFileUse& f, bool& asMeant) {
   std::vector<std::uint8_t> bytes;
   std::string why;
   if (!ReadWhole(Path(f), bytes, why)) {
@@ -100,6 +119,7 @@ bool CheckBitmapFile(const DataFileUse& f) {
   SDL_FreeSurface(picture);
   std::printf("%s: %s; %s\n", Path(f), DescribeBitmap(p).c_str(), report.summary.c_str());
   for (const std::string& note : report.notes) std::printf("%s: %s\n", Path(f), note.c_str());
+  asMeant = report.notes.empty();
   return true;
 }
 
@@ -140,7 +160,7 @@ int main(int argc, char** argv) {
   }
   if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {
     const bool help = argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0);
-    std::fputs(Usage, help ? stdout : stderr);
+    std::fprintf(help ? stdout : stderr, Usage, ModdingGuide().c_str());
     return help ? 0 : 3;
   }
   const char* dir = argc == 2 ? argv[1] : ".";
@@ -168,10 +188,12 @@ int main(int argc, char** argv) {
   SoundTarget target{22050, 1};
   if (audioOpen) MixerFormat(target);
 
-  std::vector<std::string> stops, lacks;
+  std::vector<std::string> stops, lacks, unlike;
   for (const DataFileUse& f : files) {
-    const bool used = IsBitmap(f) ? CheckBitmapFile(f) : CheckSoundFile(f, audioOpen, target);
+    bool asMeant = true;
+    const bool used = IsBitmap(f) ? CheckBitmapFile(f, asMeant) : CheckSoundFile(f, audioOpen, target);
     if (!used) (f.without ? lacks : stops).push_back(Path(f));
+    if (used && !asMeant) unlike.push_back(Path(f));
   }
   SoundShutdown();
   SDL_Quit();
@@ -180,8 +202,13 @@ int main(int argc, char** argv) {
     std::printf("parvona-check: the game will not start: it needs %s\n", List(stops).c_str());
     return 1;
   }
-  if (!lacks.empty()) {
-    std::printf("parvona-check: the game will start, without %s\n", List(lacks).c_str());
+  if (!lacks.empty() || !unlike.empty()) {
+    std::string but;
+    if (!lacks.empty()) but += ", without " + List(lacks);
+    if (!unlike.empty())
+      but += (lacks.empty() ? ", but " : ", and ") + List(unlike) + (unlike.size() == 1 ? " does" : " do") +
+             " not show as meant (see the lines above)";
+    std::printf("parvona-check: the game will start%s\n", but.c_str());
     return 2;
   }
   std::printf("parvona-check: the game will start with all %d files\n", DataFileCount);

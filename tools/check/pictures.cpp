@@ -40,6 +40,11 @@ long SeeThroughPixels(SDL_Surface* s, int n, int fw) {
   return count;
 }
 
+// The ImageMagick command that makes the fix, as a 24-bit BMP the game reads as it is.
+std::string Convert(const std::string& options) {
+  return "convert in.bmp " + options + " -type truecolor BMP3:out.bmp";
+}
+
 PictureReport CheckBackground(SDL_Surface* s, const char* name) {
   PictureReport r;
   if (s->w >= 640 && s->h >= 480) {
@@ -51,8 +56,8 @@ PictureReport CheckBackground(SDL_Surface* s, const char* name) {
   r.summary = Format("%s, smaller than the 640x480 screen", name);
   r.notes.push_back(
       Format("only its %dx%d top-left area is redrawn each frame: the rest of the screen stays black and "
-             "the ball and players leave trails there; make it at least 640x480",
-             s->w, s->h));
+             "the ball and players leave trails there; make it at least 640x480: %s",
+             s->w, s->h, Convert("-resize '640x480!'").c_str()));
   return r;
 }
 
@@ -84,12 +89,21 @@ PictureReport CheckStrip(SDL_Surface* s, PictureRole role, const char* name) {
   if (s->w % rule.frames != 0)
     r.notes.push_back(
         Format("%d px is not a whole number of %d frames: each frame is %d px wide and the last %d columns "
-               "are never shown; make it %d x %d = %d px wide",
-               s->w, rule.frames, fw, s->w % rule.frames, rule.frames, fw, rule.frames * fw));
+               "are never shown; make it %d x %d = %d px wide: %s",
+               s->w, rule.frames, fw, s->w % rule.frames, rule.frames, fw, rule.frames * fw,
+               Convert(Format("-crop %dx%d+0+0 +repage", rule.frames * fw, s->h)).c_str()));
   if (withKey == 0) {
+    // The top-left corner is most likely the frames' background (after a hue shift, say).
+    Uint8 red = 0, green = 0, blue = 0;
+    SDL_LockSurface(s);
+    Uint32 corner = 0;
+    std::memcpy(&corner, s->pixels, s->format->BytesPerPixel);
+    SDL_UnlockSurface(s);
+    SDL_GetRGB(corner, s->format, &red, &green, &blue);
     r.notes.push_back(
         "no pixel is magenta (255, 0, 255), the colour the game does not draw, so every frame shows as a solid box; "
-        "paint the background of each frame magenta");
+        "paint the background of each frame magenta (if it is the colour of the top-left corner: " +
+        Convert(Format("-fuzz 4%% -fill magenta -opaque '#%02x%02x%02x'", red, green, blue)) + ")");
   } else if (withKey < rule.frames) {
     r.notes.push_back("frame " + missing + (missing.find(',') == std::string::npos ? " has" : " have") +
                       " no magenta (255, 0, 255) pixel and show as solid boxes; paint their background magenta");
@@ -97,19 +111,19 @@ PictureReport CheckStrip(SDL_Surface* s, PictureRole role, const char* name) {
   if (role == PictureRole::Ball && (fw != rule.width || s->h != rule.height))
     r.notes.push_back(
         Format("frames of %dx%d: the game draws a frame's top-left corner 25 px left of and above the "
-               "ball's centre, and the court plays a ball 50 px across; draw 50x50 frames",
-               fw, s->h));
+               "ball's centre, and the court plays a ball 50 px across; draw 50x50 frames: %s",
+               fw, s->h, Convert(Format("-resize '%dx%d!'", rule.frames * rule.width, rule.height)).c_str()));
   if (role == PictureRole::Character && (fw != rule.width || s->h != rule.height))
     r.notes.push_back(
         Format("frames of %dx%d: the game draws a frame's top-left corner 43 px left of and 107 px "
                "above the player's feet, and the court plays a player 86 px wide; draw 86x107 frames "
-               "with the feet on the bottom row",
-               fw, s->h));
+               "with the feet on the bottom row: %s",
+               fw, s->h, Convert(Format("-resize '%dx%d!'", rule.frames * rule.width, rule.height)).c_str()));
   if (role == PictureRole::Digits && fw > 35)
     r.notes.push_back(
         Format("digits %d px wide: the units digit is drawn 35 px right of the tens, so they overlap by "
-               "%d px; make each digit at most 35 px wide (a strip of at most 350 px)",
-               fw, fw - 35));
+               "%d px; make each digit at most 35 px wide (a strip of at most 350 px): %s",
+               fw, fw - 35, Convert(Format("-resize '350x%d!'", s->h)).c_str()));
   return r;
 }
 

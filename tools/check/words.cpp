@@ -66,8 +66,23 @@ const char* EncodingName(std::uint32_t e) {
   }
 }
 
-const char* const SaveBmp = "save it again as a 24-bit BMP";
-const char* const SaveWav = "save it again as a 16-bit PCM WAV";
+// The fixes, each with the one command that makes it.
+const char* const SaveBmp = "save it again as a 24-bit BMP: convert in.png -type truecolor BMP3:out.bmp";
+const char* const SaveWav = "save it again as a 16-bit PCM WAV: sox in.wav -r 22050 -c 1 -b 16 out.wav";
+
+// The name a command gives the file it starts from: in.EXT, by what the file really holds.
+std::string InputName(const std::uint8_t* bytes, std::size_t size, const char* otherwise) {
+  const struct {
+    const char* magic;
+    std::size_t at;
+    const char* name;
+  } kinds[] = {{"\xFF\xD8\xFF", 0, "in.jpg"}, {"\x89PNG", 0, "in.png"}, {"GIF8", 0, "in.gif"},
+               {"WEBP", 8, "in.webp"},        {"OggS", 0, "in.ogg"},    {"fLaC", 0, "in.flac"},
+               {"ID3", 0, "in.mp3"},          {"AIFF", 8, "in.aiff"},   {"AIFC", 8, "in.aiff"}};
+  for (const auto& k : kinds)
+    if (StartsWith(bytes, size, k.magic, k.at)) return k.name;
+  return otherwise;
+}
 
 }  // namespace
 
@@ -135,7 +150,7 @@ std::string BitmapRefusal(const PreparedBitmap& p, const std::uint8_t* bytes, st
     case BmpFault::Magic: {
       const std::string kind = KindOfData(bytes, size);
       return (kind.empty() ? std::string("not a bitmap (it does not start with BM)") : kind + ", not a bitmap") +
-             "; save it as BMP";
+             "; save it as BMP: convert " + InputName(bytes, size, "in.png") + " -type truecolor BMP3:out.bmp";
     }
     case BmpFault::HeaderSize:
       return Format("a bitmap header of %u bytes, a kind the game does not know; %s", f.infoSize, SaveBmp);
@@ -175,8 +190,10 @@ std::string BitmapRefusal(const PreparedBitmap& p, const std::uint8_t* bytes, st
       return Format("its %s data is damaged: it ends before the picture does (cut short?); %s",
                     CompressionName(f.compression), SaveBmp);
     case BmpFault::TooLarge:
-      return Format("larger than the game's limit of %zu MiB%s; make it smaller (the screen is 640x480)",
-                    MaxDataFileSize >> 20, size > MaxDataFileSize ? "" : " once decoded");
+      return Format(
+          "larger than the game's limit of %zu MiB%s; make it smaller (the screen is 640x480): "
+          "convert in.bmp -resize 640x480 -type truecolor BMP3:out.bmp",
+          MaxDataFileSize >> 20, size > MaxDataFileSize ? "" : " once decoded");
   }
   return "refused";
 }
@@ -190,7 +207,8 @@ std::string SoundRefusal(const PreparedSound& p, const std::uint8_t* bytes, std:
       return Format("only %zu bytes, too short for a WAV sound (cut short?); %s", size, SaveWav);
     case WavFault::Riff: {
       const std::string kind = KindOfData(bytes, size);
-      return (kind.empty() ? std::string("not a WAV sound") : kind + ", not a WAV sound") + "; " + SaveWav;
+      return (kind.empty() ? std::string("not a WAV sound") : kind + ", not a WAV sound") +
+             "; save it as a 16-bit PCM WAV: sox " + InputName(bytes, size, "in.wav") + " -r 22050 -c 1 -b 16 out.wav";
     }
     case WavFault::Chunk:
       return Format("a part of the file runs past its end (cut short?); %s", SaveWav);
@@ -206,10 +224,10 @@ std::string SoundRefusal(const PreparedSound& p, const std::uint8_t* bytes, std:
     case WavFault::Extension:
       return Format("an extensible format of a kind the game does not know; %s", SaveWav);
     case WavFault::Channels:
-      return Format("%u channels: the game plays mono or stereo; save it as mono", f.channels);
+      return Format("%u channels: the game plays mono or stereo; save it as mono: sox in.wav -c 1 out.wav", f.channels);
     case WavFault::Rate:
-      return Format("%u Hz: the game takes %u to %u Hz; resample it to %u Hz", f.rate, MinSoundRate, MaxSoundRate,
-                    target.rate);
+      return Format("%u Hz: the game takes %u to %u Hz; resample it to %u Hz: sox in.wav -r %u out.wav", f.rate,
+                    MinSoundRate, MaxSoundRate, target.rate, target.rate);
     case WavFault::Bits:
       return Format("%s samples, which the game does not play; %s", SampleKind(f).c_str(), SaveWav);
     case WavFault::BlockAlign:
@@ -218,10 +236,11 @@ std::string SoundRefusal(const PreparedSound& p, const std::uint8_t* bytes, std:
     case WavFault::TooLarge: {
       const double limit = static_cast<double>(MaxDataFileSize) / 2 / (target.rate ? target.rate : 1);
       if (size > MaxDataFileSize)
-        return Format("larger than the game's limit of %zu MiB; shorten it", MaxDataFileSize >> 20);
+        return Format("larger than the game's limit of %zu MiB; shorten it: sox in.wav out.wav trim 0 10",
+                      MaxDataFileSize >> 20);
       return Format(
           "too long: converted to %u Hz it would pass the game's limit of %zu MiB (about %.0f s mono); "
-          "shorten it",
+          "shorten it: sox in.wav out.wav trim 0 10",
           target.rate, MaxDataFileSize >> 20, limit);
     }
   }

@@ -77,7 +77,7 @@ class ScriptDriver : public PassDriver {
     return Flow::GoOn;
   }
   int TicksDue() override { return static_cast<int>(last_ - done_); }
-  void TickDone(const GameContext& ctx) override { PrintTraceLine(stdout, ++done_, ctx); }
+  void TickDone(const GameContext& ctx) override { PrintTraceLine(stdout, ++done_, ctx, options_.hash); }
   // Pictures cost time and change nothing in the trace: drawn only for screenshots.
   bool DrawsFrame() override { return !options_.shots.empty(); }
   Flow FrameDone(const GameContext& ctx) override {
@@ -134,7 +134,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   SetPlaySoundHook(RecordSound);
-  PrintTraceHeader(stdout);
+  PrintTraceHeader(stdout, options.hash);
   int status;
   {
     ScriptDriver driver(options, events);

@@ -5,7 +5,7 @@
 
 const char* const TraceUsage =
     "usage: parvona-trace [-C DIR] [--ticks N] [--mode vscpu|twoplayer] [--script FILE|-]\n"
-    "                     [--ticks-per-pass K] [--shot TICK:PATH.bmp]...\n"
+    "                     [--ticks-per-pass K] [--shot TICK:PATH.bmp]... [--hash]\n"
     "       parvona-trace --version\n";
 
 namespace {
@@ -24,7 +24,11 @@ bool ParseShot(const std::string& text, Shot& shot) {
 bool ParseOptions(int argc, char** argv, TraceOptions& options) {
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
-    if (i + 1 >= argc) return false;  // every option takes a value
+    if (option == "--hash") {
+      options.hash = true;
+      continue;
+    }
+    if (i + 1 >= argc) return false;  // every other option takes a value
     const std::string value = argv[++i];
     if (option == "-C") {
       options.directory = value;

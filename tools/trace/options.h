@@ -16,6 +16,7 @@ struct TraceOptions {
   std::string script;  // empty: nothing held, no events; "-": standard input
   int64_t ticksPerPass = 1;
   std::vector<Shot> shots;
+  bool hash = false;  // each line ends with the state's hash
 };
 
 extern const char* const TraceUsage;

@@ -5,9 +5,7 @@
 
 #include "app/context.h"
 #include "app/match.h"
-#include "app/scoreboard.h"
-#include "court/ball.h"
-#include "court/player.h"
+#include "step/state_codec.h"
 
 namespace {
 
@@ -22,26 +20,29 @@ void PrintPlayer(FILE* out, const Player& p) {
 
 }  // namespace
 
-void PrintTraceHeader(FILE* out) {
+void PrintTraceHeader(FILE* out, bool hash) {
   std::fputs(
       "# tick mode ball.state ball.x ball.y ball.vx ball.vy ball.angle ball.speed ball.spin"
       " ball.timer ball.serveX ball.alpha"
       " p1.x p1.y p1.state p1.frame p1.hitPose p1.hitTimer p1.jumpCounter"
       " p2.x p2.y p2.state p2.frame p2.hitPose p2.hitTimer p2.jumpCounter"
-      " points1 points2 touches sounds\n",
+      " points1 points2 touches sounds",
       out);
+  std::fputs(hash ? " hash\n" : "\n", out);
 }
 
-void PrintTraceLine(FILE* out, int64_t tick, const GameContext& ctx) {
-  const Ball& b = *ctx.ball;
-  std::fprintf(out, "%lld %d %d", static_cast<long long>(tick), static_cast<int>(currentMode),
-               static_cast<int>(b.state));
+void PrintTraceLine(FILE* out, int64_t tick, const GameContext& ctx, bool hash) {
+  const MatchState& m = ctx.match;
+  const Ball& b = m.ball;
+  std::fprintf(out, "%lld %d %d", static_cast<long long>(tick), static_cast<int>(m.mode), static_cast<int>(b.state));
   for (float value : {b.x, b.y, b.vx, b.vy, b.angle, b.speed, b.spin}) PrintFloat(out, value);
   std::fprintf(out, " %d %d %d", b.timer, b.serveX, b.alpha);
-  PrintPlayer(out, *ctx.player1);
-  PrintPlayer(out, *ctx.player2);
-  std::fprintf(out, " %d %d %d %s\n", ctx.scoreboard->points1, ctx.scoreboard->points2, touchCounter,
+  PrintPlayer(out, m.player1);
+  PrintPlayer(out, m.player2);
+  std::fprintf(out, " %d %d %d %s", m.scoreboard.points1, m.scoreboard.points2, m.touchCounter,
                pendingSounds.empty() ? "-" : pendingSounds.c_str());
+  if (hash) std::fprintf(out, " %016llx", static_cast<unsigned long long>(HashState(m)));
+  std::fputc('\n', out);
   pendingSounds.clear();
 }
 

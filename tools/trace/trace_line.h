@@ -7,7 +7,8 @@
 
 struct GameContext;
 
-void PrintTraceHeader(FILE* out);
-void PrintTraceLine(FILE* out, int64_t tick, const GameContext& ctx);
+// With `hash`, every line ends with the state's 64-bit hash in hex.
+void PrintTraceHeader(FILE* out, bool hash);
+void PrintTraceLine(FILE* out, int64_t tick, const GameContext& ctx, bool hash);
 // Installed as the game's sound hook; the next line lists what it gathered.
 void RecordSound(SoundId id);

@@ -94,7 +94,10 @@
   }
   Array.prototype.forEach.call(touch.querySelectorAll('button'), setUpTouchButton);
 
-  function showTouchButtons() { touch.hidden = false; }
+  function showTouchButtons() {
+    touch.hidden = false;
+    document.body.classList.add('touch');
+  }
   if (navigator.maxTouchPoints > 0 || (window.matchMedia && window.matchMedia('(pointer: coarse)').matches)) {
     showTouchButtons();
   }
@@ -106,10 +109,58 @@
   canvas.addEventListener('blur', updateFocusNote);
   canvas.addEventListener('pointerdown', focusGame);
 
+  // A press or release of one of the device's buttons, through the game's own event poll.
+  function buttonEvent(button, down) {
+    if (running) Module['_parvona_button_event'](button, down ? 1 : 0);
+  }
+
   document.getElementById('mode').addEventListener('click', function() {
     if (running) Module['_parvona_switch_mode']();
     focusGame();
   });
+  // The volume buttons: the game steps the volume when buttons 16 and 17 are released.
+  Array.prototype.forEach.call(document.querySelectorAll('[data-release]'), function(element) {
+    var button = Number(element.getAttribute('data-release'));
+    element.addEventListener('click', function() {
+      buttonEvent(button, false);
+      focusGame();
+    });
+  });
+
+  // Escape ends the game at once, but in a browser people press it to leave fullscreen or a
+  // dialog too: the page asks first. Escape again or Enter then presses button 8 (quit, as
+  // Escape does on the desktop); any other key closes the question and does not reach the
+  // game, nor do its repeats and its release. The court runs on meanwhile: the game has no
+  // pause. Listening on the window in the capture phase puts the page before the game.
+  var ask = document.getElementById('escape-ask');
+  var QUIT = 8;
+  var keptFromGame = new Set();  // keys whose press was the page's: their repeats and release are too
+  function keepFromGame(event) {
+    event.preventDefault();
+    event.stopImmediatePropagation();
+  }
+  window.addEventListener('keydown', function(event) {
+    if (keptFromGame.has(event.code)) return keepFromGame(event);
+    if (!running || event.target !== canvas) return;
+    var escape = event.key === 'Escape' || event.key === 'Esc';
+    if (ask.hidden) {
+      if (!escape) return;
+      ask.hidden = false;
+    } else if (escape || event.key === 'Enter') {
+      if (event.repeat) return keepFromGame(event);  // Escape held since the question came
+      ask.hidden = true;
+      buttonEvent(QUIT, true);
+    } else {
+      ask.hidden = true;
+    }
+    keptFromGame.add(event.code);
+    keepFromGame(event);
+  }, true);
+  window.addEventListener('keyup', function(event) {
+    if (!keptFromGame.delete(event.code)) return;
+    keepFromGame(event);
+  }, true);
+  canvas.addEventListener('blur', function() { ask.hidden = true; });
   document.getElementById('fullscreen').addEventListener('click', function() {
     if (document.fullscreenElement) {
       document.exitFullscreen();
@@ -154,6 +205,7 @@
     }],
     onGameEnded: function() {
       running = false;
+      ask.hidden = true;
       endedText.textContent = 'The game has ended.';
       ended.hidden = false;
       updateFocusNote();
