@@ -107,12 +107,15 @@ void DropOverflowed() {
   }
 }
 
-// Sends what is queued until the socket is full; closes once a closing session's queue is empty.
+// Sends what is queued until the socket is full. A closing session closes on the writable
+// call after its last message, once libwebsockets has handed every byte to the kernel.
 int Write(Session& s) {
+  bool wrote = false;
   while (!s.queue.empty()) {
     std::vector<uint8_t>& framed = s.queue.front();
     size_t size = framed.size() - LWS_PRE;
     if (lws_write(s.wsi, framed.data() + LWS_PRE, size, LWS_WRITE_BINARY) < static_cast<int>(size)) return -1;
+    wrote = true;
     s.queued -= size;
     s.queue.pop_front();
     s.waitingSinceMs = s.queue.empty() ? 0 : NowMs();
@@ -122,6 +125,10 @@ int Write(Session& s) {
     }
   }
   if (!s.closing) return 0;
+  if (wrote) {
+    lws_callback_on_writable(s.wsi);
+    return 0;
+  }
   lws_close_reason(s.wsi, LWS_CLOSE_STATUS_NORMAL, nullptr, 0);
   return -1;
 }
