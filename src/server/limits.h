@@ -10,6 +10,7 @@ struct ServerLimits {
   int waitMinutes = 15;                // a room nobody joins is closed after this long
   int replaysKept = 100;               // the newest replays stay in --replays DIR; older ones are removed
   size_t maxQueuedBytes = 256 * 1024;  // unsent bytes to one client before it counts as not reading
+  int notReadingSeconds = 5;           // ...or messages waiting this long for a client to take them
   int maxTicksAheadOfRoom = 128;       // a side's buttons may run this far past the room's last step
 };
 

@@ -50,6 +50,7 @@ struct Session {
   size_t queued = 0;
   bool closing = false;
   bool overflowed = false;
+  int64_t waitingSinceMs = 0;  // since when messages wait with none going out; 0: nothing waits
   std::vector<uint8_t> partial;
 };
 
@@ -70,6 +71,7 @@ class Transport : public ServerOutput {
     std::memcpy(framed.data() + LWS_PRE, message.data(), message.size());
     s.queued += message.size();
     s.queue.push_back(std::move(framed));
+    if (s.waitingSinceMs == 0) s.waitingSinceMs = NowMs();
     lws_callback_on_writable(s.wsi);
   }
   void Close(ConnId conn) override {
@@ -105,20 +107,28 @@ void DropOverflowed() {
   }
 }
 
-// Sends what is queued until the socket is full; closes once a closing session's queue is empty.
+// Sends what is queued until the socket is full. A closing session closes on the writable
+// call after its last message, once libwebsockets has handed every byte to the kernel.
 int Write(Session& s) {
+  bool wrote = false;
   while (!s.queue.empty()) {
     std::vector<uint8_t>& framed = s.queue.front();
     size_t size = framed.size() - LWS_PRE;
     if (lws_write(s.wsi, framed.data() + LWS_PRE, size, LWS_WRITE_BINARY) < static_cast<int>(size)) return -1;
+    wrote = true;
     s.queued -= size;
     s.queue.pop_front();
+    s.waitingSinceMs = s.queue.empty() ? 0 : NowMs();
     if (!s.queue.empty() && lws_send_pipe_choked(s.wsi)) {
       lws_callback_on_writable(s.wsi);
       return 0;
     }
   }
   if (!s.closing) return 0;
+  if (wrote) {
+    lws_callback_on_writable(s.wsi);
+    return 0;
+  }
   lws_close_reason(s.wsi, LWS_CLOSE_STATUS_NORMAL, nullptr, 0);
   return -1;
 }
@@ -146,7 +156,8 @@ int Callback(lws* wsi, lws_callback_reasons reason, void* user, void* in, size_t
         rooms->Refuse(*id, EndReason::BadMessage, "bad message: a text frame (the protocol is binary)");
         return 0;
       }
-      if (s.partial.size() + len > options.limits.maxMessageBytes) {
+      // A frame's header says how long it is: refuse a long one before its rest arrives.
+      if (s.partial.size() + len + lws_remaining_packet_payload(wsi) > options.limits.maxMessageBytes) {
         rooms->Refuse(*id, EndReason::TooLarge,
                       "a message of more than " + std::to_string(options.limits.maxMessageBytes) + " bytes");
         return 0;

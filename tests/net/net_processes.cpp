@@ -71,6 +71,23 @@ void ProxyProcess::Stop() {
   pid = -1;
 }
 
+RunResult RunWithin(const std::vector<std::string>& argv, int timeoutMs) {
+  // Its output goes to a file, so a program that prints a lot never waits on a full pipe.
+  static int runs = 0;
+  std::string output = (std::filesystem::temp_directory_path() /
+                        ("parvona-run-" + std::to_string(getpid()) + "-" + std::to_string(runs++) + ".txt"))
+                           .string();
+  RunResult result;
+  pid_t pid = StartProcess(argv, ".", EnvironmentWith({}, {}), output);
+  if (pid >= 0 && !WaitForExit(pid, timeoutMs, &result.status)) {
+    StopProcess(pid);
+    result.status = -1;
+  }
+  result.output = ReadFile(output);
+  std::filesystem::remove(output);
+  return result;
+}
+
 std::vector<BotLine> BotLines(const std::string& output) {
   std::vector<BotLine> lines;
   std::istringstream in(output);

@@ -34,6 +34,10 @@ struct ProxyProcess {
 using BotLine = std::map<std::string, std::string>;
 std::vector<BotLine> BotLines(const std::string& output);
 
+// Runs a program to its end; one still running after timeoutMs is stopped (SIGTERM).
+struct RunResult;
+RunResult RunWithin(const std::vector<std::string>& argv, int timeoutMs);
+
 // A new empty folder under the temporary folder, removed by the destructor.
 struct TempDir {
   std::string path;

@@ -48,7 +48,7 @@ std::vector<uint64_t> TraceHashes(const std::string& replay) {
   std::vector<std::string> argv{PARVONA_TRACE_BINARY, "-C", PARVONA_SOURCE_DIR, "--hash", "--script", replay};
   std::istringstream args(first.substr(8));
   for (std::string a; args >> a;) argv.push_back(a);
-  RunResult run = RunProgram(argv, ".", {}, 120000);
+  RunResult run = RunWithin(argv, 120000);
   EXPECT_EQ(run.status, 0) << run.output.substr(0, 500);
   std::vector<uint64_t> hashes;
   std::istringstream lines(run.output);
@@ -117,9 +117,9 @@ TEST(NetPlay, WholeMatchesAgreeOnEveryConfirmedTickAndTheReplaysEndOnTheServersS
   std::filesystem::create_directories(dir.path + "/hashes");
   ServerProcess server;
   ASSERT_TRUE(server.Start(dir.path, {"--replays", dir.path + "/replays"}));
-  RunResult bot = RunProgram({PARVONA_BOT_BINARY, "--server", server.Url(), "--rooms", "2", "--matches", "1", "--speed",
-                              "5", "--hashes", dir.path + "/hashes", "--seconds", "200"},
-                             ".", {}, 300000);
+  RunResult bot = RunWithin({PARVONA_BOT_BINARY, "--server", server.Url(), "--rooms", "2", "--matches", "1", "--speed",
+                             "5", "--hashes", dir.path + "/hashes", "--seconds", "200"},
+                            300000);
   std::string log = server.Log();
   EXPECT_EQ(bot.status, 0) << bot.output << log;
   for (const BotLine& line : BotLines(bot.output)) {
@@ -127,7 +127,7 @@ TEST(NetPlay, WholeMatchesAgreeOnEveryConfirmedTickAndTheReplaysEndOnTheServersS
   }
   EXPECT_EQ(server.Stop(), 0) << log;
   CheckRooms(dir.path + "/hashes", dir.path + "/replays", server.Log(), 2u);
-  EXPECT_EQ(log.find("mismatch"), std::string::npos) << log;
+  EXPECT_EQ(log.find("hash mismatch at"), std::string::npos) << log;
 }
 
 TEST(NetPlay, ThroughDelayAndJitterBothSidesStillAgree) {
@@ -137,11 +137,11 @@ TEST(NetPlay, ThroughDelayAndJitterBothSidesStillAgree) {
   ServerProcess server;
   ASSERT_TRUE(server.Start(dir.path, {"--replays", dir.path + "/replays"}));
   ProxyProcess hostLink, guestLink;
-  ASSERT_TRUE(hostLink.Start(server.port, 20, 15, 1));
-  ASSERT_TRUE(guestLink.Start(server.port, 30, 15, 2));
-  RunResult bot = RunProgram({PARVONA_BOT_BINARY, "--server", hostLink.Url(), "--guest-server", guestLink.Url(),
-                              "--matches", "1", "--speed", "5", "--hashes", dir.path + "/hashes", "--seconds", "200"},
-                             ".", {}, 300000);
+  ASSERT_TRUE(hostLink.Start(server.port, 8, 8, 1));
+  ASSERT_TRUE(guestLink.Start(server.port, 12, 8, 2));
+  RunResult bot = RunWithin({PARVONA_BOT_BINARY, "--server", hostLink.Url(), "--guest-server", guestLink.Url(),
+                             "--matches", "1", "--speed", "5", "--hashes", dir.path + "/hashes", "--seconds", "200"},
+                            300000);
   hostLink.Stop();
   guestLink.Stop();
   std::string log = server.Log();

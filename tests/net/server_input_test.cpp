@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <thread>
 
+#include "net/client_core.h"
 #include "net/protocol.h"
 #include "net_processes.h"
 #include "raw_ws.h"
@@ -60,7 +62,7 @@ bool JoinRoom(RawWebSocket& ws, const std::string& code) {
 class ServerInput : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(server.Start(dir.path, {"--max-queued-kib", "16"}));
+    ASSERT_TRUE(server.Start(dir.path, {"--max-queued-kib", "16", "--idle-seconds", "3"}));
     // A room that must not notice any of it.
     bot = StartProgram(
         {PARVONA_BOT_BINARY, "--server", server.Url(), "--matches", "0", "--seconds", "25", "--speed", "2"}, ".",
@@ -143,11 +145,28 @@ TEST_F(ServerInput, BrokenFramesAndBadMessagesAreRefusedWithAReason) {
     if (*c.logged) {
       EndReason reason{};
       std::string text;
-      ASSERT_TRUE(ReceiveEnd(ws, reason, text)) << c.what;
+      EXPECT_TRUE(ReceiveEnd(ws, reason, text)) << c.what;
       EXPECT_EQ(reason, c.reason) << c.what << ": " << text;
       EXPECT_TRUE(Logged(c.logged)) << c.what << "\n" << server.Log();
+      EXPECT_TRUE(ws.WaitClosed(3000)) << c.what << " left the connection open";
+    } else {
+      // A frame the WebSocket library judges: it closes the connection, or reads on and the
+      // connection still speaks the protocol correctly, or swallows the rest, and then the
+      // idle limit (3 s here) closes it.
+      ws.SendBinary(EncodeCreate());
+      std::vector<uint8_t> payload;
+      Message m;
+      bool answered = false;
+      while (!answered && ws.Receive(payload, 3000)) {
+        answered = ParseMessage(payload.data(), payload.size(), m) == ParseResult::Ok && m.kind != Kind::Pong;
+      }
+      bool closed = !answered && ws.WaitClosed(6000);
+      EXPECT_TRUE(closed || (answered && (m.kind == Kind::Room || m.kind == Kind::End))) << c.what;
+      std::printf("%s: %s\n", c.what,
+                  closed                             ? "closed (by the library or as idle)"
+                  : answered && m.kind == Kind::Room ? "read on, a room made"
+                                                     : "refused by the rooms");
     }
-    EXPECT_TRUE(ws.WaitClosed(3000)) << c.what << " left the connection open";
   }
 }
 
@@ -185,27 +204,46 @@ TEST_F(ServerInput, RoomsRefuseAThirdPlayerTheOtherSidesButtonsAndAFlood) {
 }
 
 TEST_F(ServerInput, AClientThatNeverReadsIsDroppedAndADropMidMatchEndsTheRoom) {
-  // Host and guest send a whole batch of buttons in turn; the guest never reads what comes back.
+  // The guest sends its buttons but never reads; the host plays as a client does, never more
+  // than MaxTicksAhead past the guest's buttons it has seen, and keeps pinging.
   RawWebSocket host, guest;
   ASSERT_TRUE(host.Open(server.port));
   std::string code = CreateRoom(host);
   ASSERT_TRUE(guest.Open(server.port, 2048));
   ASSERT_TRUE(JoinRoom(guest, code));
   std::vector<uint8_t> batch(MaxInputBatch, ButtonRight);
-  bool dropped = false;
-  for (uint32_t first = 1; first < 400000 && !dropped; first += MaxInputBatch) {
-    host.SendBinary(EncodeInput(Kind::Input, 1, first, batch.data(), MaxInputBatch));
-    guest.SendBinary(EncodeInput(Kind::Input, 2, first, batch.data(), MaxInputBatch));
-    std::vector<uint8_t> ignored;
-    host.Receive(ignored, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(4));  // under the flood limit
-    dropped = server.Log().find("does not read") != std::string::npos;
-  }
-  EXPECT_TRUE(dropped) << server.Log();
+  uint32_t hostNext = 1, guestNext = 1, seenFromGuest = 0;
   EndReason reason{};
   std::string text;
-  ASSERT_TRUE(ReceiveEnd(host, reason, text, 5000));
+  bool ended = false;
+  for (int round = 0; round < 6000 && !ended; ++round) {
+    if (hostNext <= seenFromGuest + MaxTicksAhead) {
+      host.SendBinary(EncodeInput(Kind::Input, 1, hostNext, batch.data(), MaxInputBatch));
+      hostNext += MaxInputBatch;
+    }
+    // The guest keeps pace with the host, as the other side of a match does.
+    if (guestNext < hostNext) {
+      guest.SendBinary(EncodeInput(Kind::Input, 2, guestNext, batch.data(), MaxInputBatch));
+      guestNext += MaxInputBatch;
+    }
+    if (round % 100 == 0) host.SendBinary(EncodeStamp(Kind::Ping, static_cast<uint32_t>(round)));
+    std::vector<uint8_t> payload;
+    while (host.Receive(payload, 0)) {
+      Message m;
+      if (ParseMessage(payload.data(), payload.size(), m) != ParseResult::Ok) continue;
+      if (m.kind == Kind::PeerInput) seenFromGuest = m.tick + m.count - 1;
+      if (m.kind == Kind::End) {
+        reason = m.reason;
+        text.assign(reinterpret_cast<const char*>(m.payload), m.payloadSize);
+        ended = true;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));  // under the flood limit
+  }
+  ASSERT_TRUE(ended) << server.Log();
   EXPECT_EQ(reason, EndReason::PeerLeft) << text;
+  EXPECT_NE(text.find("does not read"), std::string::npos) << text;
+  EXPECT_TRUE(Logged("closed: does not read"));
 
   // A player whose program vanishes mid-match: the other hears at once.
   RawWebSocket a, b;

@@ -46,6 +46,8 @@ struct Pipe {
   std::deque<Chunk> held;
   int64_t lastDueUs = 0;
   bool readerClosed = false;
+  bool writerGone = false;  // the receiving end went away: what it would get is dropped
+  bool Done() const { return writerGone || (readerClosed && held.empty()); }
 };
 
 struct Pair {
@@ -167,18 +169,21 @@ int main(int argc, char** argv) {
           char buffer[16384];
           ssize_t n = read(p->from, buffer, sizeof buffer);
           if (n > 0) {
-            hold(*p, std::vector<char>(buffer, buffer + n));
+            if (!p->writerGone) hold(*p, std::vector<char>(buffer, buffer + n));
           } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
             p->readerClosed = true;
           }
         }
         ++k;
         // Writes what is due; a full socket keeps the rest for the next round.
-        while (!p->held.empty() && p->held.front().dueUs <= NowUs()) {
+        while (!p->writerGone && !p->held.empty() && p->held.front().dueUs <= NowUs()) {
           Chunk& c = p->held.front();
           ssize_t n = write(p->to, c.bytes.data() + c.sent, c.bytes.size() - c.sent);
           if (n < 0) {
-            if (errno != EAGAIN && errno != EINTR) pair->dead = true;
+            if (errno != EAGAIN && errno != EINTR) {
+              p->writerGone = true;
+              p->held.clear();
+            }
             break;
           }
           c.sent += static_cast<size_t>(n);
@@ -186,10 +191,9 @@ int main(int argc, char** argv) {
           p->held.pop_front();
         }
         // A side that closed closes the other once what it sent has gone through.
-        if (p->readerClosed && p->held.empty()) shutdown(p->to, SHUT_WR);
+        if (p->readerClosed && p->held.empty() && !p->writerGone) shutdown(p->to, SHUT_WR);
       }
-      if ((pair->up.readerClosed && pair->down.readerClosed && pair->up.held.empty() && pair->down.held.empty()) ||
-          pair->dead) {
+      if (pair->up.Done() && pair->down.Done()) {
         close(pair->up.from);
         close(pair->up.to);
         pair->dead = true;
