@@ -240,7 +240,8 @@ int ClientCore::Beat(uint8_t localButtons, int64_t nowMs) {
   }
   if (phase_ != ClientPhase::Playing) return 0;
   uint32_t next = tick_ + 1;
-  if (next - lastRemote_ > static_cast<uint32_t>(MaxTicksAhead)) {
+  // The other side may be ahead of this one: only a lead of this side's is bounded.
+  if (next > lastRemote_ && next - lastRemote_ > static_cast<uint32_t>(MaxTicksAhead)) {
     ++stats_.stallTicks;
     if (!stalling_) ++stats_.stalls;
     stalling_ = true;

@@ -34,6 +34,8 @@ bool ServerUrl(const std::string& server, std::string& url, std::string& error) 
   }
   // A link's room code is not part of the address.
   if (size_t hash = candidate.find('#'); hash != std::string::npos) candidate.erase(hash);
+  // The server's endpoint is its root: an address without a path gets "/".
+  if (candidate.find('/', candidate.find("://") + 3) == std::string::npos) candidate += '/';
   WsAddress address;
   if (!ParseWsUrl(candidate, address, error)) return false;
   url = candidate;
