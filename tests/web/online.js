@@ -1,0 +1,114 @@
+// Online play on the page, in headless Chromium through a real parvona-server that serves the
+// site: one page creates a room, a second opens its link, both play, the second leaves; the
+// first page reads "the other player left", and the server found no hash mismatch.
+// Usage: node online.js   (PARVONA_WEB_SITE, PARVONA_NATIVE_BUILD as for browser.js)
+'use strict';
+const assert = require('assert');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const {spawn} = require('child_process');
+
+const ROOT = path.resolve(__dirname, '../..');
+const SITE = process.env.PARVONA_WEB_SITE || path.join(ROOT, 'build-web');
+const NATIVE = process.env.PARVONA_NATIVE_BUILD || path.join(ROOT, 'build');
+const CHROMIUM = process.env.PARVONA_CHROMIUM || '/usr/bin/chromium';
+const ARGS = ['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run', '--mute-audio',
+  '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
+  '--disable-backgrounding-occluded-windows'];
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+async function until(what, ms, fn) {
+  const end = Date.now() + ms;
+  for (;;) {
+    const v = await fn();
+    if (v) return v;
+    if (Date.now() > end) throw new Error('timed out waiting for ' + what);
+    await sleep(100);
+  }
+}
+
+function startServer() {
+  const port = 20000 + (process.pid * 37) % 20000;
+  let log = '';
+  const child = spawn(path.join(NATIVE, 'parvona-server'), ['--port', String(port), '--site', SITE],
+      {stdio: ['ignore', 'pipe', 'pipe']});
+  child.stdout.on('data', (d) => { log += d; });
+  child.stderr.on('data', (d) => { log += d; });
+  return {child, port, log: () => log};
+}
+
+async function main() {
+  const puppeteer = require('puppeteer-core');
+  const server = startServer();
+  // Each player in a browser of its own: a page in a background tab gets no animation frames.
+  const profiles = [0, 1].map(() => fs.mkdtempSync(path.join(os.tmpdir(), 'parvona-online-chromium-')));
+  const browsers = [];
+  try {
+    await until('the server', 5000, () => server.log().includes('listening on'));
+    for (const profile of profiles) {
+      browsers.push(await puppeteer.launch({executablePath: CHROMIUM, headless: true, userDataDir: profile, args: ARGS}));
+    }
+    const problems = [];
+    async function open(url, browser) {
+      const page = await browser.newPage();
+      await page.setViewport({width: 800, height: 800});
+      page.on('pageerror', (e) => problems.push('page error: ' + e.message));
+      page.on('console', (m) => { if (m.type() === 'error') problems.push('console: ' + m.text()); });
+      await page.goto(url, {waitUntil: 'load'});
+      return page;
+    }
+    const probe = (page, what) => page.evaluate((w) => Module._parvona_online_probe ? Module._parvona_online_probe(w) : -2, what);
+    const base = `http://127.0.0.1:${server.port}/`;
+
+    // The game's page offers online play.
+    const host = await open(base, browsers[0]);
+    await host.click('#play-online');
+    await until('the online page', 10000, () => host.evaluate(() => location.pathname.endsWith('online.html')));
+    await until('the module', 30000, () => host.evaluate(() => !document.getElementById('online-create').disabled &&
+        !!(window.Module && Module._parvona_online_start && document.getElementById('loading').hidden)));
+    await host.click('#online-create');
+    const link = await until('the link', 10000, () => host.evaluate(() => document.getElementById('online-link').value));
+    assert.match(link, new RegExp('^http://127\\.0\\.0\\.1:' + server.port + '/#[A-Z2-9]{6}$'));
+    const code = link.slice(-6);
+    await until('the code on the court', 5000, async () => (await probe(host, 0)) === 2);
+
+    // Opening the link joins.
+    const guest = await open(link, browsers[1]);
+    await until('both playing', 30000, async () => (await probe(host, 0)) === 3 && (await probe(guest, 0)) === 3);
+    await host.focus('#screen');
+    await guest.focus('#screen');
+    for (let i = 0; i < 6; ++i) {
+      await host.keyboard.down('d'); await guest.keyboard.down('ArrowLeft');
+      await sleep(300);
+      await host.keyboard.up('d'); await guest.keyboard.up('ArrowLeft');
+      await host.keyboard.press('w');
+      await sleep(300);
+    }
+    const confirmed = await probe(host, 1);
+    assert.ok(confirmed > 200, 'the host confirmed only ' + confirmed + ' ticks');
+    const rtt = await probe(host, 2);
+    assert.ok(rtt >= 0, 'no round trip measured');
+
+    // The guest leaves: the host's page says so and can create another room.
+    await guest.click('#online-leave');
+    await until('the host to hear it', 10000, async () => (await probe(host, 0)) === 4);
+    const state = await host.evaluate(() => document.getElementById('online-state').textContent);
+    assert.match(state, /the other player left/);
+    assert.equal(await host.evaluate(() => document.getElementById('online-create').disabled), false);
+    const end = await until('the room to end', 5000, () => {
+      const m = new RegExp('room ' + code + ' ended: [^;]+; (\\d+) ticks, (\\d+) matches, hash mismatches (\\d+)\\+(\\d+)').exec(server.log());
+      return m;
+    });
+    const mismatches = Number(end[3]) + Number(end[4]);
+    console.log(`online pages: room ${code}, ${end[1]} ticks, round trip ${rtt} ms, hash mismatches ${mismatches}`);
+    assert.equal(mismatches, 0, 'hash mismatches between the pages and the server:\n' + server.log());
+    assert.deepEqual(problems, []);
+  } finally {
+    for (const browser of browsers) await browser.close().catch(() => {});
+    server.child.kill('SIGTERM');
+    for (const profile of profiles) fs.rmSync(profile, {recursive: true, force: true});
+  }
+}
+
+main().then(() => process.exit(0), (e) => { console.error('online.js: ' + (e && e.stack || e)); process.exit(1); });
