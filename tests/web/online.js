@@ -1,7 +1,9 @@
 // Online play on the page, in headless Chromium through a real parvona-server that serves the
 // site: one page creates a room, a second opens its link, both play, the second leaves; the
 // first page reads "the other player left", and the server found no hash mismatch.
-// Usage: node online.js   (PARVONA_WEB_SITE, PARVONA_NATIVE_BUILD as for browser.js)
+// With "mixed", the second player is the desktop's parvona-online under its own Xvfb instead,
+// playing a whole match, and every hash mismatch the server repaired is counted.
+// Usage: node online.js [pages|mixed]   (PARVONA_WEB_SITE, PARVONA_NATIVE_BUILD as for browser.js)
 'use strict';
 const assert = require('assert');
 const fs = require('fs');
@@ -38,6 +40,48 @@ function startServer() {
   return {child, port, log: () => log};
 }
 
+// The page hosts, the desktop program joins; the page plays a whole match by scripted keys, the
+// desktop stands still (its player still heads what comes its way).
+async function mixed(host, code, server, probe, problems) {
+  const display = ':' + (200 + process.pid % 500);
+  const xvfb = spawn('Xvfb', [display, '-screen', '0', '640x480x24', '-nolisten', 'tcp'], {stdio: 'ignore'});
+  let desktop;
+  let out = '';
+  try {
+    await sleep(1000);
+    desktop = spawn(path.join(NATIVE, 'parvona-online'), ['--join', code, `ws://127.0.0.1:${server.port}/`],
+        {cwd: ROOT, env: Object.assign({}, process.env, {DISPLAY: display, SDL_AUDIODRIVER: 'dummy'}), stdio: ['ignore', 'pipe', 'pipe']});
+    desktop.stdout.on('data', (d) => { out += d; });
+    desktop.stderr.on('data', (d) => { out += d; });
+    await until('the desktop to join', 30000, async () => (await probe(host, 0)) === 3);
+    await host.focus('#screen');
+    const started = Date.now();
+    let t = 0;
+    while (!new RegExp('room ' + code + ' match 1 over').test(server.log())) {
+      assert.ok(Date.now() - started < 300000, 'no match ended:\n' + server.log() + out);
+      const left = Math.floor(t / 131) % 2 === 1, jump = Math.floor(t / 23) % 2 === 1;
+      await host.keyboard.down(left ? 'a' : 'd');
+      await host.keyboard.up(left ? 'd' : 'a');
+      if (jump) await host.keyboard.down('w'); else await host.keyboard.up('w');
+      await sleep(50);
+      t = Math.floor((Date.now() - started) / 10);
+    }
+    await host.click('#online-leave');
+    const end = await until('the room to end', 10000, () =>
+      new RegExp('room ' + code + ' ended: [^;]+; (\\d+) ticks, (\\d+) matches, hash mismatches (\\d+)\\+(\\d+)').exec(server.log()));
+    await until('the desktop to hear it', 10000, () => /the other player left/.test(out));
+    const repairs = (server.log().match(/hash mismatch at tick/g) || []).length;
+    console.log(`mixed play: room ${code}, ${end[1]} ticks, ${end[2]} match(es), hash mismatches page ${end[3]}, ` +
+                `desktop ${end[4]}, states sent to repair them ${repairs}, page round trip ${await probe(host, 2)} ms`);
+    console.log(server.log().split('\n').filter((l) => /mismatch at tick/.test(l)).join('\n'));
+    assert.equal(end[2], '1');
+    assert.deepEqual(problems, []);
+  } finally {
+    if (desktop) desktop.kill('SIGTERM');
+    xvfb.kill('SIGTERM');
+  }
+}
+
 async function main() {
   const puppeteer = require('puppeteer-core');
   const server = startServer();
@@ -72,6 +116,8 @@ async function main() {
     assert.match(link, new RegExp('^http://127\\.0\\.0\\.1:' + server.port + '/#[A-Z2-9]{6}$'));
     const code = link.slice(-6);
     await until('the code on the court', 5000, async () => (await probe(host, 0)) === 2);
+
+    if (process.argv[2] === 'mixed') return await mixed(host, code, server, probe, problems);
 
     // Opening the link joins.
     const guest = await open(link, browsers[1]);

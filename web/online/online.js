@@ -36,7 +36,10 @@ var Module = (function() {
   });
 
   // Touch buttons stand for the arrow keys, which drive this page's player.
-  if ('ontouchstart' in window) touch.hidden = false;
+  if ('ontouchstart' in window || navigator.maxTouchPoints > 0) {
+    touch.hidden = false;
+    document.body.classList.add('touch');
+  }
   Array.prototype.forEach.call(touch.querySelectorAll('button'), function(b) {
     function send(type) {
       var key = b.getAttribute('data-key');
