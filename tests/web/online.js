@@ -9,7 +9,7 @@ const assert = require('assert');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const {spawn} = require('child_process');
+const {spawn, execFileSync} = require('child_process');
 
 const ROOT = path.resolve(__dirname, '../..');
 const SITE = process.env.PARVONA_WEB_SITE || path.join(ROOT, 'build-web');
@@ -40,8 +40,8 @@ function startServer() {
   return {child, port, log: () => log};
 }
 
-// The page hosts, the desktop program joins; the page plays a whole match by scripted keys, the
-// desktop stands still (its player still heads what comes its way).
+// The page hosts, the desktop program joins; both play a whole match by scripted keys (the
+// desktop's through xdotool), each walking one way and the other and jumping on its own rhythm.
 async function mixed(host, code, server, probe, problems) {
   const display = ':' + (200 + process.pid % 500);
   const xvfb = spawn('Xvfb', [display, '-screen', '0', '640x480x24', '-nolisten', 'tcp'], {stdio: 'ignore'});
@@ -55,6 +55,14 @@ async function mixed(host, code, server, probe, problems) {
     desktop.stderr.on('data', (d) => { out += d; });
     await until('the desktop to join', 30000, async () => (await probe(host, 0)) === 3);
     await host.focus('#screen');
+    const xdotool = (...args) => execFileSync('xdotool', args, {env: Object.assign({}, process.env, {DISPLAY: display})});
+    xdotool('mousemove', '320', '240');
+    const held = {};
+    const hold = (key, down) => {
+      if (!!held[key] === down) return;
+      held[key] = down;
+      xdotool(down ? 'keydown' : 'keyup', key);
+    };
     const started = Date.now();
     let t = 0;
     while (!new RegExp('room ' + code + ' match 1 over').test(server.log())) {
@@ -63,19 +71,27 @@ async function mixed(host, code, server, probe, problems) {
       await host.keyboard.down(left ? 'a' : 'd');
       await host.keyboard.up(left ? 'd' : 'a');
       if (jump) await host.keyboard.down('w'); else await host.keyboard.up('w');
+      const guestLeft = Math.floor(t / 137) % 2 === 1;
+      hold('Left', guestLeft);
+      hold('Right', !guestLeft);
+      hold('Up', Math.floor(t / 28) % 2 === 1);
       await sleep(50);
       t = Math.floor((Date.now() - started) / 10);
     }
     await host.click('#online-leave');
     const end = await until('the room to end', 10000, () =>
       new RegExp('room ' + code + ' ended: [^;]+; (\\d+) ticks, (\\d+) matches, hash mismatches (\\d+)\\+(\\d+)').exec(server.log()));
-    await until('the desktop to hear it', 10000, () => /the other player left/.test(out));
     const repairs = (server.log().match(/hash mismatch at tick/g) || []).length;
     console.log(`mixed play: room ${code}, ${end[1]} ticks, ${end[2]} match(es), hash mismatches page ${end[3]}, ` +
                 `desktop ${end[4]}, states sent to repair them ${repairs}, page round trip ${await probe(host, 2)} ms`);
     console.log(server.log().split('\n').filter((l) => /mismatch at tick/.test(l)).join('\n'));
     assert.equal(end[2], '1');
     assert.deepEqual(problems, []);
+    try {
+      await until('the desktop to hear it', 10000, () => /the other player left/.test(out));
+    } catch (e) {
+      throw new Error(e.message + '; parvona-online said:\n' + out);
+    }
   } finally {
     if (desktop) desktop.kill('SIGTERM');
     xvfb.kill('SIGTERM');
