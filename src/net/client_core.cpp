@@ -240,7 +240,8 @@ int ClientCore::Beat(uint8_t localButtons, int64_t nowMs) {
   }
   if (phase_ != ClientPhase::Playing) return 0;
   uint32_t next = tick_ + 1;
-  if (next - lastRemote_ > static_cast<uint32_t>(MaxTicksAhead)) {
+  // Signed: the other side may well be ahead of this one.
+  if (static_cast<int64_t>(next) - static_cast<int64_t>(lastRemote_) > MaxTicksAhead) {
     ++stats_.stallTicks;
     if (!stalling_) ++stats_.stalls;
     stalling_ = true;
