@@ -240,8 +240,8 @@ int ClientCore::Beat(uint8_t localButtons, int64_t nowMs) {
   }
   if (phase_ != ClientPhase::Playing) return 0;
   uint32_t next = tick_ + 1;
-  // The other side may be ahead of this one: only a lead of this side's is bounded.
-  if (next > lastRemote_ && next - lastRemote_ > static_cast<uint32_t>(MaxTicksAhead)) {
+  // Signed: the other side may well be ahead of this one.
+  if (static_cast<int64_t>(next) - static_cast<int64_t>(lastRemote_) > MaxTicksAhead) {
     ++stats_.stallTicks;
     if (!stalling_) ++stats_.stalls;
     stalling_ = true;

@@ -83,7 +83,7 @@ void Loopback::Deliver() {
       p.up.pop_front();
       server_.Received(p.id, m.data(), m.size(), now_);
     }
-    while (!p.down.empty() && p.down.front().first <= now_) {
+    while (!p.paused && !p.down.empty() && p.down.front().first <= now_) {
       std::vector<uint8_t> m = std::move(p.down.front().second);
       p.down.pop_front();
       if (p.frozen) continue;
@@ -109,7 +109,7 @@ void Loopback::Run(int64_t ms, const std::function<uint8_t(int, uint32_t)>& butt
     if (now_ % 10 == 0) {
       for (size_t i = 0; i < peers_.size(); ++i) {
         Peer& p = *peers_[i];
-        if (!p.core || p.frozen) continue;
+        if (!p.core || p.frozen || p.paused) continue;
         p.core->Beat(buttons(static_cast<int>(i), p.core->Tick() + 1), now_);
         for (auto& m : p.core->TakeOutgoing()) {
           if (!p.serverKnowsClosed) p.up.emplace_back(Arrival(p.link, p.lastUp), std::move(m));

@@ -30,6 +30,7 @@ class Loopback : public ServerOutput {
     int64_t closeAt = -1;  // the server closed it: the client hears once `down` has drained
     bool serverKnowsClosed = false;
     bool frozen = false;  // beats and sends nothing, as a hung program
+    bool paused = false;  // beats nothing and reads nothing for a while; what comes waits
     std::vector<std::pair<uint32_t, uint64_t>> confirmed;
     std::vector<std::vector<uint8_t>> received;  // raw connections keep what they get
   };

@@ -120,6 +120,23 @@ TEST(OnlineCore, NeverRunsMoreThanMaxTicksAheadOfTheOtherSide) {
   EXPECT_EQ(host.ServerReason(), EndReason::PeerUnresponsive);
 }
 
+// A program that stops for a moment (a slow disk, a busy machine) comes back behind the other
+// side, which stalled at the bound meanwhile: both must carry on from there.
+TEST(OnlineCore, AClientBehindTheOtherSideCatchesUp) {
+  Room room({10, 3}, {10, 3}, 37);
+  Players players(41);
+  room.net.Run(2000, std::ref(players));
+  room.net.peer(room.guest).paused = true;
+  room.net.Run(700, std::ref(players));
+  room.net.peer(room.guest).paused = false;
+  uint32_t hostBefore = room.net.core(room.host).Tick();
+  room.net.Run(3000, std::ref(players));
+  EXPECT_GT(room.net.core(room.host).Tick(), hostBefore + 200);
+  EXPECT_GT(room.net.core(room.guest).ConfirmedTick(), hostBefore + 200);
+  EXPECT_GE(room.net.core(room.host).Stats().stalls, 1);
+  ExpectSameConfirmed(room.net, room.host, room.guest);
+}
+
 TEST(OnlineCore, AClientThatWentItsOwnWayGetsTheServersState) {
   Room room({20, 5}, {20, 5}, 13);
   Players players(17);

@@ -2,12 +2,15 @@
 // whole matches, the hashes of every confirmed tick, the replays through parvona-trace.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
 #include <set>
 #include <sstream>
+
+#include <unistd.h>
 
 #include "net_processes.h"
 #include "support/child_process.h"
@@ -71,7 +74,8 @@ std::vector<std::string> Replays(const std::string& dir) {
 // For each room (a replay, named by its code): both clients confirmed the same hashes; the
 // server ended the matches the clients saw end; the replay, stepped by parvona-trace, passes
 // through every confirmed hash and ends on the server's final state.
-void CheckRooms(const std::string& hashDir, const std::string& replayDir, const std::string& serverLog, size_t rooms) {
+void CheckRooms(const std::string& hashDir, const std::string& replayDir, const std::string& serverLog, size_t rooms,
+                bool wholeMatches = true) {
   std::vector<std::string> replays = Replays(replayDir);
   ASSERT_EQ(replays.size(), rooms);
   for (const std::string& replay : replays) {
@@ -81,11 +85,11 @@ void CheckRooms(const std::string& hashDir, const std::string& replayDir, const 
     Hashes guest = ReadHashes(hashDir + "/" + code + "-side2.txt");
     size_t common = std::min(host.confirmed.size(), guest.confirmed.size());
     ASSERT_GT(common, 1000u) << code;
+    ASSERT_TRUE(!wholeMatches || !host.serverOver.empty()) << code << " saw no match end";
     for (size_t i = 0; i < common; ++i) {
       ASSERT_EQ(host.confirmed[i].first, i + 1) << code;
       ASSERT_EQ(host.confirmed[i], guest.confirmed[i]) << code << ", confirmed tick " << i + 1;
     }
-    ASSERT_FALSE(host.serverOver.empty()) << code << " saw no match end";
     EXPECT_EQ(host.serverOver, guest.serverOver) << code;
     ASSERT_GE(host.localOver.size(), host.serverOver.size()) << code;
     host.localOver.resize(host.serverOver.size());
@@ -154,6 +158,30 @@ TEST(NetPlay, ThroughDelayAndJitterBothSidesStillAgree) {
   }
   EXPECT_EQ(server.Stop(), 0);
   CheckRooms(dir.path + "/hashes", dir.path + "/replays", server.Log(), 1u);
+}
+
+// Packets dropped at random (5%) on both links, in a network namespace the test makes: TCP
+// retransmits, the clients roll back further and may stall, and still agree with the server
+// on every confirmed tick of 30 s of play.
+TEST(NetPlay, PacketsDroppedAtRandomStillGiveOneMatch) {
+  if (geteuid() != 0) GTEST_SKIP() << "dropping packets needs a network namespace of our own, which needs root";
+  if (RunWithin({"/usr/bin/unshare", "--net", "/usr/sbin/iptables", "-L", "-n"}, 10000).status != 0) {
+    GTEST_SKIP() << "no network namespace or no iptables here (unshare --net iptables -L failed)";
+  }
+  TempDir dir("parvona-net-loss");
+  std::filesystem::create_directories(dir.path + "/replays");
+  std::filesystem::create_directories(dir.path + "/hashes");
+  RunResult run = RunWithin({"/usr/bin/unshare", "--net", PARVONA_SOURCE_DIR "/tests/net/lossy_link.sh",
+                             PARVONA_SERVER_BINARY, PARVONA_BOT_BINARY, PARVONA_PROXY_BINARY, "7373", "0.05", dir.path},
+                            300000);
+  std::string log = ReadFile(dir.path + "/server.log");
+  ASSERT_EQ(run.status, 0) << run.output << log;
+  std::printf("%s", run.output.c_str());
+  std::smatch dropped;
+  ASSERT_TRUE(std::regex_search(run.output, dropped, std::regex("dropped=([0-9]+)")));
+  EXPECT_GT(std::stoi(dropped[1].str()), 10) << "the rules dropped next to nothing";
+  for (const BotLine& line : BotLines(run.output)) EXPECT_EQ(line.at("state_loads"), "0");
+  CheckRooms(dir.path + "/hashes", dir.path + "/replays", log, 1u, false);
 }
 
 }  // namespace

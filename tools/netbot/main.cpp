@@ -106,9 +106,8 @@ int Percentile(const std::vector<int64_t>& counts, double p) {
 
 void Report(const Client& c, double seconds, const Histogram& relay) {
   const ClientStats& s = c.core->Stats();
-  std::vector<int64_t> depths = s.rollbackDepths;
-  // Ticks that needed no rollback count as depth 0 for the percentiles.
-  depths[0] += std::max<int64_t>(0, s.ticks - s.rollbacks);
+  // Percentiles over the rollbacks (how many ticks each stepped again).
+  const std::vector<int64_t>& depths = s.rollbackDepths;
   std::printf(
       "client room=%d side=%d code=%s ticks=%" PRId64 " confirmed=%u rollbacks=%" PRId64
       " depth_p50=%d depth_p95=%d depth_max=%d stalls=%" PRId64 " stall_ticks=%" PRId64 " sync_waits=%" PRId64
