@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Writes the fuzzers' crafted seeds: small good bitmaps and sounds of each kind, and the
-damaged headers known to crash SDL 1.2's loaders. Run it again after changing the list."""
+"""Writes the fuzzers' crafted seeds: small good bitmaps and sounds of each kind, the
+damaged headers known to crash SDL 1.2's loaders, and the online protocol's messages and
+conversations. Run it again after changing the list."""
 import pathlib
 import struct
 
@@ -89,7 +90,48 @@ SOUNDS = {
     'extensible-float-stereo-192000': wav(3, channels=2, rate=192000, bits=32, extensible=True),
 }
 
-for folder, files, suffix in (('bitmap', BITMAPS, '.bmp'), ('sound', SOUNDS, '.wav')):
+
+
+def msg(kind, body=b''):
+    return bytes([kind]) + body
+
+
+HELLO = msg(0x01, b'PVNA' + struct.pack('<H', 1))
+CREATE = msg(0x02)
+
+
+def inputs(side, first, buttons):
+    return msg(0x10, struct.pack('<BIB', side, first, len(buttons)) + bytes(buttons))
+
+
+def session(*steps):
+    """The rooms fuzzer's input: per message a connection byte (0..3; +0x80: the join goes to the
+    room made last, whatever its code) and a length byte, then the message."""
+    out = b''
+    for conn, body in steps:
+        out += bytes([conn, len(body)]) + body
+    return out
+
+
+# One message each for the parser; whole conversations for the rooms.
+MESSAGES = {
+    'hello': HELLO, 'create': CREATE, 'join': msg(0x03, b'K7PQ2M'), 'bye': msg(0x13),
+    'input-1': inputs(1, 1, [1]), 'input-batch': inputs(2, 5, [0, 1, 2, 4, 7, 3]),
+    'hash': msg(0x11, struct.pack('<IQh', 10, 0x1234567890ABCDEF, -5)), 'ping': msg(0x12, struct.pack('<I', 77)),
+    'state': msg(0x85, struct.pack('<I', 3) + bytes(20)), 'end': msg(0x8F, b'\x01the other player left'),
+    'hello-v2': msg(0x01, b'PVNA' + struct.pack('<H', 2) + b'more'),
+}
+JOIN_LAST = msg(0x03, b'AAAAAA')
+ROOMS = {
+    'create-join-play': session((0, HELLO), (0, CREATE), (1, HELLO), (0x81, JOIN_LAST), (0, inputs(1, 1, [2, 2])),
+                                (1, inputs(2, 1, [1, 1])), (0, msg(0x11, struct.pack('<IQh', 2, 0, 0))),
+                                (1, msg(0x12, struct.pack('<I', 5))), (1, msg(0x13))),
+    'third-player': session((0, HELLO), (0, CREATE), (1, HELLO), (0x81, JOIN_LAST), (2, HELLO), (0x82, JOIN_LAST)),
+    'wrong-side': session((0, HELLO), (0, CREATE), (1, HELLO), (0x81, JOIN_LAST), (1, inputs(1, 1, [4]))),
+}
+
+for folder, files, suffix in (('bitmap', BITMAPS, '.bmp'), ('sound', SOUNDS, '.wav'),
+                              ('protocol', MESSAGES, '.bin'), ('rooms', ROOMS, '.bin')):
     out = HERE / 'seeds' / folder
     out.mkdir(parents=True, exist_ok=True)
     for name, content in files.items():

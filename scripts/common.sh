@@ -7,7 +7,7 @@ say() { printf 'parvona: %s\n' "$*" >&2; }
 die() { say "$*"; exit 1; }
 
 # The Debian packages a build needs; scripts add their own.
-BUILD_PACKAGES=(cmake g++ make pkg-config libsdl1.2-dev libsdl-mixer1.2-dev libsamplerate0-dev)
+BUILD_PACKAGES=(cmake g++ make pkg-config libsdl1.2-dev libsdl-mixer1.2-dev libsamplerate0-dev libwebsockets-dev)
 
 # as_root COMMAND...: runs COMMAND as root, through sudo when not root.
 as_root() {

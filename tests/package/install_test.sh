@@ -23,8 +23,12 @@ fail() {
 
 expected="games/parvona
 games/parvona-check
+games/parvona-online
+games/parvona-server
 games/parvona-trace
 lib/games/parvona/parvona
+lib/systemd/system/parvona-server.service
+share/games/parvona/data/online/status-font.bmp
 share/applications/io.github.parvona.parvona.desktop
 share/doc/parvona/README.md.gz
 share/doc/parvona/changelog.gz
@@ -35,12 +39,14 @@ for f in andar.wav cabezazo.wav comienzo.wav fallo.wav fallo2.wav fintiempo.wav 
   expected+=$'\n'"share/games/parvona/data/$f"
 done
 for size in 128 256 32 48 64; do expected+=$'\n'"share/icons/hicolor/${size}x${size}/apps/parvona.png"; done
+expected+=$'\n'"share/man/man6/parvona-server.6.gz"
 expected+=$'\n'"share/man/man6/parvona-check.6.gz"$'\n'"share/man/man6/parvona-trace.6.gz"$'\n'"share/man/man6/parvona.6.gz"
 expected+=$'\n'"share/metainfo/io.github.parvona.parvona.metainfo.xml"
 actual=$(cd "$work" && find . -type f | sed 's#^\./##' | LC_ALL=C sort)
 expected=$(LC_ALL=C sort <<<"$expected")
 [ "$actual" = "$expected" ] || fail "installed files differ:"$'\n'"$(diff <(echo "$expected") <(echo "$actual"))"
-for f in games/parvona games/parvona-check games/parvona-trace lib/games/parvona/parvona; do
+for f in games/parvona games/parvona-check games/parvona-online games/parvona-server games/parvona-trace \
+  lib/games/parvona/parvona; do
   [ -x "$work/$f" ] || fail "$f is not executable"
 done
 [ -z "$(cd "$work" && find . -type f -perm /111 ! -path './games/*' ! -path ./lib/games/parvona/parvona)" ] ||
@@ -128,4 +134,13 @@ status=0
 for tool in parvona-trace parvona-check; do
   "$work/games/$tool" --version | grep -qx "$tool [0-9.]*" || fail "$tool --version"
 done
-echo "install test: layout, launcher from / and with --data, statuses 0 and 1 passed through, parvona-check on a mod"
+# The launcher hands --host and --join to parvona-online, which answers a bad code itself.
+status=0
+out=$(cd / && "$work/games/parvona" --join NOT-A-CODE 2>&1) || status=$?
+[ "$status" = 2 ] || fail "parvona --join with a bad code gave status $status, not 2"
+grep -qF "parvona-online: not a room code: NOT-A-CODE" <<<"$out" || fail "parvona --join did not reach parvona-online:"$'\n'"$out"
+# The server's unit is installed, names the installed server and enables nothing by itself.
+grep -qE '^ExecStart=/.*/games/parvona-server \$PARVONA_SERVER_ARGS$' "$work/lib/systemd/system/parvona-server.service" ||
+  fail "the server's unit does not start the installed parvona-server"
+
+echo "install test: layout, launcher from / and with --data, statuses 0 and 1 passed through, parvona-check on a mod, --join to parvona-online, the server's unit"

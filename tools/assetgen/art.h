@@ -22,6 +22,12 @@ Image MakeBallStrip();                 // data/pelota.bmp
 Image MakeCharacterStrip(int player);  // data/personaje_<player>.bmp, player 1 or 2
 Image MakeDigitStrip();                // data/fuente.bmp
 
+// Online play's status line: characters 32 to 126 side by side, each cell 12x16.
+constexpr int kStatusGlyphCount = 95;
+constexpr int kStatusGlyphWidth = 12;
+constexpr int kStatusGlyphHeight = 16;
+Image MakeStatusFont();  // data/online/status-font.bmp
+
 class Canvas;
 // The same art onto any canvas, in frame units (a canvas's view may scale it).
 void DrawCharacter(Canvas& c, int player, int frame);  // frame of personaje_<player>.bmp

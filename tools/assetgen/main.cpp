@@ -1,5 +1,6 @@
 // parvona-assetgen OUTDIR: writes every picture and sound effect the game reads from data/;
-// parvona-assetgen --icons OUTDIR: writes the icons parvona-SIZE.png.
+// parvona-assetgen --icons OUTDIR: writes the icons parvona-SIZE.png;
+// parvona-assetgen --online OUTDIR: writes online play's status-font.bmp.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -63,8 +64,15 @@ Samples MakeSound(SoundId id) {
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--icons") return WriteIcons(std::string(argv[2]) + "/");
+  if (argc == 3 && std::string(argv[1]) == "--online") {
+    const std::string path = std::string(argv[2]) + "/status-font.bmp";
+    if (WriteBmp(path, MakeStatusFont())) return 0;
+    std::fprintf(stderr, "parvona-assetgen: cannot write %s\n", path.c_str());
+    return 1;
+  }
   if (argc != 2) {
-    std::fprintf(stderr, "usage: %s OUTDIR\n       %s --icons OUTDIR\n", argv[0], argv[0]);
+    std::fprintf(stderr, "usage: %s OUTDIR\n       %s --icons OUTDIR\n       %s --online OUTDIR\n", argv[0], argv[0],
+                 argv[0]);
     return 2;
   }
   const std::string dir = std::string(argv[1]) + "/";

@@ -1,0 +1,51 @@
+// Arbitrary bytes through the online protocol's parser; a message it accepts encodes back to the same bytes.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "net/protocol.h"
+
+namespace {
+
+std::vector<uint8_t> Encode(const Message& m) {
+  switch (m.kind) {
+    case Kind::Hello:
+      return EncodeHello(m.version);
+    case Kind::Join:
+      return EncodeJoin(m.code);
+    case Kind::Room:
+      return EncodeRoom(m.side, m.code);
+    case Kind::Input:
+    case Kind::PeerInput:
+      return EncodeInput(m.kind, m.side, m.tick, m.buttons, m.count);
+    case Kind::Hash:
+      return EncodeHash(m.tick, m.hash, m.advantage);
+    case Kind::Ping:
+    case Kind::Pong:
+      return EncodeStamp(m.kind, m.stamp);
+    case Kind::State:
+      return EncodeState(m.tick, m.payload, m.payloadSize);
+    case Kind::MatchOver:
+      return EncodeMatchOver(m.tick, m.points1, m.points2);
+    case Kind::PeerTiming:
+      return EncodePeerTiming(m.advantage);
+    case Kind::End:
+      return EncodeEnd(m.reason, std::string(reinterpret_cast<const char*>(m.payload), m.payloadSize));
+    case Kind::Create:
+    case Kind::Bye:
+    case Kind::Start:
+      return EncodeBare(m.kind);
+  }
+  abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  Message m;
+  if (ParseMessage(data, size, m) != ParseResult::Ok) return 0;
+  std::vector<uint8_t> again = Encode(m);
+  if (again.size() != size || std::memcmp(again.data(), data, size) != 0) abort();
+  return 0;
+}

@@ -1,0 +1,274 @@
+// Parsing and encoding the online protocol's messages.
+#include "net/protocol.h"
+
+#include <algorithm>
+#include <cstring>
+
+const char RoomCodeAlphabet[] = "ABCDEFGHJKMNPQRSTUVWXYZ23456789";
+
+namespace {
+
+class Reader {
+ public:
+  Reader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+  bool Has(size_t n) const { return size_ - pos_ >= n; }
+  size_t Left() const { return size_ - pos_; }
+  const uint8_t* Here() const { return data_ + pos_; }
+  uint8_t U8() { return data_[pos_++]; }
+  uint16_t U16() {
+    uint16_t v = static_cast<uint16_t>(data_[pos_] | (data_[pos_ + 1] << 8));
+    pos_ += 2;
+    return v;
+  }
+  uint32_t U32() {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | data_[pos_ + i];
+    pos_ += 4;
+    return v;
+  }
+  uint64_t U64() {
+    uint64_t v = 0;
+    for (int i = 7; i >= 0; --i) v = (v << 8) | data_[pos_ + i];
+    pos_ += 8;
+    return v;
+  }
+
+ private:
+  const uint8_t* data_;
+  size_t size_;
+  size_t pos_ = 0;
+};
+
+void PutU16(std::vector<uint8_t>& out, uint16_t v) {
+  out.push_back(static_cast<uint8_t>(v));
+  out.push_back(static_cast<uint8_t>(v >> 8));
+}
+void PutU32(std::vector<uint8_t>& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+void PutU64(std::vector<uint8_t>& out, uint64_t v) {
+  for (int i = 0; i < 8; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+// The fixed length of each kind after its first byte; -1 for kinds whose length varies.
+int FixedBody(Kind kind) {
+  switch (kind) {
+    case Kind::Hello:
+      return 6;
+    case Kind::Create:
+      return 0;
+    case Kind::Join:
+      return RoomCodeLength;
+    case Kind::Hash:
+      return 14;
+    case Kind::Ping:
+      return 4;
+    case Kind::Bye:
+      return 0;
+    case Kind::Room:
+      return 1 + RoomCodeLength;
+    case Kind::Start:
+      return 0;
+    case Kind::Pong:
+      return 4;
+    case Kind::MatchOver:
+      return 6;
+    case Kind::PeerTiming:
+      return 2;
+    case Kind::Input:
+    case Kind::PeerInput:
+    case Kind::State:
+    case Kind::End:
+      return -1;
+  }
+  return -2;  // not a kind of ours
+}
+
+bool ValidSide(uint8_t side) { return side == 1 || side == 2; }
+
+ParseResult ParseInput(Reader& in, Message& m) {
+  if (!in.Has(6)) return ParseResult::BadLength;
+  m.side = in.U8();
+  m.tick = in.U32();
+  m.count = in.U8();
+  if (!ValidSide(m.side) || m.count == 0 || m.count > MaxInputBatch) return ParseResult::BadValue;
+  if (in.Left() != m.count) return ParseResult::BadLength;
+  for (int i = 0; i < m.count; ++i) {
+    m.buttons[i] = in.U8();
+    if (m.buttons[i] & ~ButtonMask) return ParseResult::BadValue;
+  }
+  // Tick 0 is the state before play; the last tick must not wrap.
+  if (m.tick == 0 || m.tick > UINT32_MAX - MaxInputBatch) return ParseResult::BadValue;
+  return ParseResult::Ok;
+}
+
+}  // namespace
+
+bool ValidRoomCode(const char* code, size_t size) {
+  if (size != RoomCodeLength) return false;
+  for (size_t i = 0; i < size; ++i) {
+    if (code[i] == '\0' || !std::strchr(RoomCodeAlphabet, code[i])) return false;
+  }
+  return true;
+}
+
+ParseResult ParseMessage(const uint8_t* data, size_t size, Message& m) {
+  if (size == 0) return ParseResult::Empty;
+  Reader in(data, size);
+  m = Message{};
+  m.kind = static_cast<Kind>(in.U8());
+  int body = FixedBody(m.kind);
+  if (body == -2) return ParseResult::UnknownKind;
+  if (body >= 0 && in.Left() != static_cast<size_t>(body)) {
+    // A hello of another version may be longer or shorter; its magic and version still come first.
+    if (!(m.kind == Kind::Hello && in.Has(6))) return ParseResult::BadLength;
+  }
+  switch (m.kind) {
+    case Kind::Hello:
+      if (std::memcmp(in.Here(), HelloMagic, 4) != 0) return ParseResult::BadMagic;
+      for (int i = 0; i < 4; ++i) in.U8();
+      m.version = in.U16();
+      if (m.version != ProtocolVersion) return ParseResult::BadVersion;
+      if (in.Left() != 0) return ParseResult::BadLength;
+      return ParseResult::Ok;
+    case Kind::Join:
+    case Kind::Room:
+      if (m.kind == Kind::Room) {
+        m.side = in.U8();
+        if (!ValidSide(m.side)) return ParseResult::BadValue;
+      }
+      std::memcpy(m.code, in.Here(), RoomCodeLength);
+      return ValidRoomCode(m.code, RoomCodeLength) ? ParseResult::Ok : ParseResult::BadValue;
+    case Kind::Input:
+    case Kind::PeerInput:
+      return ParseInput(in, m);
+    case Kind::Hash:
+      m.tick = in.U32();
+      m.hash = in.U64();
+      m.advantage = static_cast<int16_t>(in.U16());
+      return m.tick == 0 ? ParseResult::BadValue : ParseResult::Ok;
+    case Kind::Ping:
+    case Kind::Pong:
+      m.stamp = in.U32();
+      return ParseResult::Ok;
+    case Kind::State:
+      if (!in.Has(5)) return ParseResult::BadLength;
+      m.tick = in.U32();
+      m.payload = in.Here();
+      m.payloadSize = in.Left();
+      return ParseResult::Ok;
+    case Kind::MatchOver:
+      m.tick = in.U32();
+      m.points1 = in.U8();
+      m.points2 = in.U8();
+      return ParseResult::Ok;
+    case Kind::PeerTiming:
+      m.advantage = static_cast<int16_t>(in.U16());
+      return ParseResult::Ok;
+    case Kind::End:
+      if (!in.Has(1)) return ParseResult::BadLength;
+      m.reason = static_cast<EndReason>(in.U8());
+      m.payload = in.Here();
+      m.payloadSize = in.Left();
+      return ParseResult::Ok;
+    case Kind::Create:
+    case Kind::Bye:
+    case Kind::Start:
+      return ParseResult::Ok;
+  }
+  return ParseResult::UnknownKind;
+}
+
+const char* ParseResultText(ParseResult result) {
+  switch (result) {
+    case ParseResult::Ok:
+      return "ok";
+    case ParseResult::Empty:
+      return "empty message";
+    case ParseResult::UnknownKind:
+      return "unknown message kind";
+    case ParseResult::BadLength:
+      return "message of the wrong length";
+    case ParseResult::BadMagic:
+      return "not a Parvona client";
+    case ParseResult::BadVersion:
+      return "another protocol version";
+    case ParseResult::BadValue:
+      return "a field out of range";
+  }
+  return "?";
+}
+
+std::vector<uint8_t> EncodeHello(uint16_t version) {
+  std::vector<uint8_t> out{static_cast<uint8_t>(Kind::Hello)};
+  out.insert(out.end(), HelloMagic, HelloMagic + 4);
+  PutU16(out, version);
+  return out;
+}
+
+std::vector<uint8_t> EncodeCreate() { return EncodeBare(Kind::Create); }
+
+std::vector<uint8_t> EncodeJoin(const char code[RoomCodeLength]) {
+  std::vector<uint8_t> out{static_cast<uint8_t>(Kind::Join)};
+  out.insert(out.end(), code, code + RoomCodeLength);
+  return out;
+}
+
+std::vector<uint8_t> EncodeInput(Kind kind, uint8_t side, uint32_t firstTick, const uint8_t* buttons, int count) {
+  std::vector<uint8_t> out{static_cast<uint8_t>(kind), side};
+  PutU32(out, firstTick);
+  out.push_back(static_cast<uint8_t>(count));
+  out.insert(out.end(), buttons, buttons + count);
+  return out;
+}
+
+std::vector<uint8_t> EncodeHash(uint32_t tick, uint64_t hash, int16_t advantage) {
+  std::vector<uint8_t> out{static_cast<uint8_t>(Kind::Hash)};
+  PutU32(out, tick);
+  PutU64(out, hash);
+  PutU16(out, static_cast<uint16_t>(advantage));
+  return out;
+}
+
+std::vector<uint8_t> EncodeStamp(Kind kind, uint32_t stamp) {
+  std::vector<uint8_t> out{static_cast<uint8_t>(kind)};
+  PutU32(out, stamp);
+  return out;
+}
+
+std::vector<uint8_t> EncodeBare(Kind kind) { return {static_cast<uint8_t>(kind)}; }
+
+std::vector<uint8_t> EncodeRoom(uint8_t side, const char code[RoomCodeLength]) {
+  std::vector<uint8_t> out{static_cast<uint8_t>(Kind::Room), side};
+  out.insert(out.end(), code, code + RoomCodeLength);
+  return out;
+}
+
+std::vector<uint8_t> EncodeState(uint32_t tick, const uint8_t* state, size_t size) {
+  std::vector<uint8_t> out{static_cast<uint8_t>(Kind::State)};
+  PutU32(out, tick);
+  out.insert(out.end(), state, state + size);
+  return out;
+}
+
+std::vector<uint8_t> EncodeMatchOver(uint32_t tick, uint8_t points1, uint8_t points2) {
+  std::vector<uint8_t> out{static_cast<uint8_t>(Kind::MatchOver)};
+  PutU32(out, tick);
+  out.push_back(points1);
+  out.push_back(points2);
+  return out;
+}
+
+std::vector<uint8_t> EncodePeerTiming(int16_t advantage) {
+  std::vector<uint8_t> out{static_cast<uint8_t>(Kind::PeerTiming)};
+  PutU16(out, static_cast<uint16_t>(advantage));
+  return out;
+}
+
+std::vector<uint8_t> EncodeEnd(EndReason reason, const std::string& text) {
+  std::vector<uint8_t> out(2 + text.size());
+  out[0] = static_cast<uint8_t>(Kind::End);
+  out[1] = static_cast<uint8_t>(reason);
+  std::copy(text.begin(), text.end(), out.begin() + 2);
+  return out;
+}

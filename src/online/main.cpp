@@ -1,0 +1,274 @@
+// parvona-online: the game against another player over a parvona-server, by room code or link.
+#include <SDL.h>
+#include <limits.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "app/buttons.h"
+#include "app/context.h"
+#include "app/pad.h"
+#include "app/startup.h"
+#include "client/ws_client.h"
+#include "net/client_core.h"
+#include "online/address.h"
+#include "online/court_status.h"
+#include "online/game_sim.h"
+#include "online/local_buttons.h"
+#include "online/status.h"
+#include "present/draw.h"
+#include "present/sound.h"
+#include "version.h"
+
+namespace {
+
+const char* const Usage =
+    "usage: parvona-online --host [SERVER]\n"
+    "       parvona-online --join CODE [SERVER]\n"
+    "       parvona-online --join http://HOST:PORT/#CODE\n"
+    "  --host creates a room and prints its code and the link to send; the host plays on the left.\n"
+    "  --join joins a room by its code or link; the guest plays on the right.\n"
+    "  SERVER: HOST, HOST:PORT, or a ws://, wss://, http:// or https:// address; without one, the\n"
+    "  link's server or 127.0.0.1 on port 7373.\n"
+    "  A/D or the arrows move, W or Up jumps, - and + set the volume, Esc leaves the room.\n";
+
+struct Options {
+  bool host = false;
+  std::string code, url;
+  std::string hashes;  // tests: every confirmed tick's hash goes to this file
+};
+
+bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
+  int i = 1;
+  std::string server;
+  bool serverFromLink = false;
+  if (i < argc && std::strcmp(argv[i], "--host") == 0) {
+    o.host = true;
+    ++i;
+  } else if (i + 1 < argc && std::strcmp(argv[i], "--join") == 0) {
+    std::string linkUrl;
+    if (!ParseJoin(argv[i + 1], o.code, linkUrl, error)) return false;
+    if (!linkUrl.empty()) {
+      o.url = linkUrl;
+      serverFromLink = true;
+    }
+    i += 2;
+  } else {
+    return false;
+  }
+  if (i < argc && std::strncmp(argv[i], "--", 2) != 0) server = argv[i++];
+  while (i + 1 < argc && std::strcmp(argv[i], "--hashes") == 0) {
+    o.hashes = argv[i + 1];
+    i += 2;
+  }
+  if (i != argc) {
+    error = std::string("unexpected argument: ") + argv[i];
+    return false;
+  }
+  if (!server.empty() || !serverFromLink) return ServerUrl(server, o.url, error);
+  return true;
+}
+
+// One room from connection to its end: the match, the rollback core, the connection.
+struct Session {
+  explicit Session(GameContext& ctx) : sim(ctx), core(sim) {}
+  GameSim sim;
+  ClientCore core;
+  WsConnection* conn = nullptr;
+  bool hosting = false;
+  bool announced = false;
+  bool reported = false;
+};
+
+std::unique_ptr<Session> StartSession(GameContext& ctx, WsClientContext& ws, const std::string& url, bool host,
+                                      const std::string& code, int64_t nowMs, std::ofstream* hashes) {
+  auto s = std::make_unique<Session>(ctx);
+  if (hashes && hashes->is_open()) {
+    s->core.onConfirmed = [hashes](uint32_t tick, uint64_t hash) {
+      // Flushed at once: a test may stop the program at any moment.
+      *hashes << tick << ' ' << std::hex << hash << std::dec << std::endl;
+    };
+  }
+  s->hosting = host;
+  std::string error;
+  s->conn = ws.Connect(url, error);
+  if (!s->conn) {
+    std::fprintf(stderr, "parvona-online: %s\n", error.c_str());
+    return nullptr;
+  }
+  Session* raw = s.get();
+  s->conn->onMessage = [raw](const uint8_t* data, size_t size) {
+    raw->core.Receive(data, size, SteadyMicros() / 1000);
+  };
+  s->sim.Reset();
+  if (host) {
+    s->core.Host(nowMs);
+  } else {
+    char c[RoomCodeLength];
+    std::memcpy(c, code.data(), RoomCodeLength);
+    s->core.Join(c, nowMs);
+  }
+  return s;
+}
+
+// The game reads data/ from the folder it runs in; installed, that is the shared data folder.
+void FindData() {
+  if (access("data/fondoB.bmp", R_OK) == 0) return;
+  char self[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return;
+  std::string dir(self, static_cast<size_t>(n));
+  dir = dir.substr(0, dir.rfind('/') + 1) + PARVONA_ONLINE_TO_DATA;
+  if (chdir(dir.c_str()) != 0) {
+    // Start-up then says that the game's data is missing.
+  }
+}
+
+enum class Request { None, Quit, HostAgain };
+
+// Quit, the volume keys and hosting again; the mode switch does nothing online.
+Request PollOnlineEvents(bool ended) {
+  Request request = Request::None;
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+    if (PadButtonIgnored(event)) continue;
+    if (event.type == SDL_QUIT) return Request::Quit;
+    if (event.type == SDL_KEYDOWN && ended && event.key.keysym.sym == SDLK_h) request = Request::HostAgain;
+    int buttons[2];
+    int count = 0;
+    bool pressed = false;
+    if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) {
+      count = ButtonsForKey(event.key.keysym.sym, buttons);
+      pressed = event.type == SDL_KEYDOWN;
+    } else if (event.type == SDL_JOYBUTTONDOWN || event.type == SDL_JOYBUTTONUP) {
+      buttons[0] = event.jbutton.button;
+      count = 1;
+      pressed = event.type == SDL_JOYBUTTONDOWN;
+    }
+    for (int i = 0; i < count; ++i) {
+      if (pressed && buttons[i] == Button::Quit) return Request::Quit;
+      if (!pressed && buttons[i] == Button::VolumeUp) VolumeUp();
+      if (!pressed && buttons[i] == Button::VolumeDown) VolumeDown();
+    }
+  }
+  return request;
+}
+
+void DrawOnlineFrame(GameContext& ctx, const CourtStatus& status, const std::string& text) {
+  const MatchState& m = ctx.match;
+  DrawBackground(ctx.screen, ctx.background);
+  DrawPlayer(m.player1, ctx.sprites.player1, ctx.screen);
+  DrawPlayer(m.player2, ctx.sprites.player2, ctx.screen);
+  DrawBall(m.ball, ctx.sprites.ball, ctx.screen);
+  DrawNumber(ctx.sprites.digits, m.scoreboard.points1, 20, ctx.screen);
+  DrawNumber(ctx.sprites.digits, m.scoreboard.points2, 550, ctx.screen);
+  status.Draw(ctx.screen, text);
+  PresentFrame(ctx.screen);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("parvona-online %s\n", PARVONA_VERSION);
+    return 0;
+  }
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::fputs(Usage, stdout);
+    return 0;
+  }
+  Options o;
+  std::string error;
+  if (!ParseOptions(argc, argv, o, error)) {
+    if (!error.empty()) std::fprintf(stderr, "parvona-online: %s\n", error.c_str());
+    std::fputs(Usage, stderr);
+    return 2;
+  }
+  std::ofstream hashes;
+  if (!o.hashes.empty()) {
+    hashes.open(o.hashes);
+    if (!hashes) {
+      std::fprintf(stderr, "parvona-online: cannot write %s\n", o.hashes.c_str());
+      return 1;
+    }
+  }
+  WsClientContext ws;
+  if (!ws.Ready()) {
+    std::fprintf(stderr, "parvona-online: the WebSocket library did not start\n");
+    return 1;
+  }
+
+  FindData();
+  static GameContext ctx;
+  StartOptions start;
+  start.mode = GameMode::TwoPlayer;
+  if (StartUp(ctx, start) != 0) {
+    std::fprintf(stderr, "parvona-online: the game could not start (no display, or its data/ is missing)\n");
+    return 1;
+  }
+  StartPads();
+  CourtStatus status;
+  if (!status.Load()) std::fprintf(stderr, "parvona-online: %s is missing: no status line\n", CourtStatusFontPath);
+
+  const int64_t startUs = SteadyMicros();
+  std::unique_ptr<Session> session = StartSession(ctx, ws, o.url, o.host, o.code, startUs / 1000, &hashes);
+  int status_code = session ? 0 : 1;
+  const int64_t periodUs = 10000;
+  int64_t beats = 0;
+  int64_t nextBeatUs = startUs;
+  while (session) {
+    Session& s = *session;
+    const Request request = PollOnlineEvents(s.core.Phase() == ClientPhase::Ended);
+    if (request == Request::Quit) {
+      s.core.Leave();
+      break;
+    }
+    if (request == Request::HostAgain) {
+      session = StartSession(ctx, ws, o.url, true, "", SteadyMicros() / 1000, &hashes);
+      if (!session) status_code = 1;
+      continue;
+    }
+    nextBeatUs += periodUs;
+    ws.RunUntil(nextBeatUs);
+    const int64_t nowUs = SteadyMicros();
+    if (s.conn->Closed()) s.core.TransportClosed();
+    // The beats the clock owes, at most a tenth of a second's worth after a pause.
+    int64_t due = (nowUs - startUs) / periodUs - beats;
+    if (due > 10) {
+      beats += due - 10;
+      due = 10;
+    }
+    const uint8_t buttons = LocalButtons(ctx);
+    for (int64_t k = 0; k < due; ++k) {
+      ++beats;
+      if (s.core.Phase() != ClientPhase::Ended) s.core.Beat(buttons, nowUs / 1000);
+    }
+    if (nowUs - nextBeatUs > 100000) nextBeatUs = nowUs;
+    for (auto& m : s.core.TakeOutgoing()) s.conn->Send(std::move(m));
+    if (s.core.Phase() == ClientPhase::Ended && !s.reported) {
+      s.reported = true;
+      std::fprintf(stderr, "parvona-online: %s\n", s.core.EndText().c_str());
+    }
+    if (s.hosting && !s.announced && s.core.Phase() == ClientPhase::Waiting) {
+      s.announced = true;
+      std::printf("room %s\nlink %s\n", s.core.Code(), RoomLink(o.url, s.core.Code()).c_str());
+      std::fflush(stdout);
+    }
+    if (due > 0) {
+      ctx.match = s.sim.State();
+      DrawOnlineFrame(ctx, status, StatusText(s.core, s.hosting));
+    }
+  }
+  // The goodbye goes out before the window closes.
+  if (session) {
+    for (auto& m : session->core.TakeOutgoing()) session->conn->Send(std::move(m));
+    ws.RunUntil(SteadyMicros() + 200000);
+  }
+  ShutdownGame(ctx);
+  SDL_Quit();
+  return status_code;
+}

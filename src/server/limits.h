@@ -1,0 +1,18 @@
+// The server's limits and their defaults (parvona-server's options override them).
+#pragma once
+#include <cstddef>
+
+struct ServerLimits {
+  size_t maxMessageBytes = 256;        // a client's largest message; clients send at most 71
+  int maxMessagesPerSecond = 300;      // per connection; a client sends about 112
+  int maxRooms = 1000;                 // rooms open at once, waiting or playing
+  int idleSeconds = 10;                // a connection silent this long is closed (clients ping twice a second)
+  int waitMinutes = 15;                // a room nobody joins is closed after this long
+  int replaysKept = 100;               // the newest replays stay in --replays DIR; older ones are removed
+  size_t maxQueuedBytes = 256 * 1024;  // unsent bytes to one client before it counts as not reading
+  int notReadingSeconds = 5;           // ...or messages waiting this long for a client to take them
+  int maxTicksAheadOfRoom = 128;       // a side's buttons may run this far past the room's last step
+};
+
+// Two players per room: the host (side 1, left) and the guest (side 2, right).
+constexpr int PlayersPerRoom = 2;

@@ -1,0 +1,290 @@
+// parvona-server: the online rooms over WebSocket (libwebsockets), and the game's web pages
+// from the same port.
+#include <libwebsockets.h>
+#include <signal.h>
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "net/match_sim.h"
+#include "server/options.h"
+#include "server/room_server.h"
+#include "version.h"
+
+namespace {
+
+volatile std::sig_atomic_t stopRequested = 0;
+lws_context* context = nullptr;
+
+int64_t NowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void LogLine(const std::string& line) {
+  std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  std::fprintf(stderr, "parvona-server: %s %s\n", stamp, line.c_str());
+  std::fflush(stderr);
+}
+
+// One WebSocket connection: its messages waiting to go out, and the frame being assembled.
+struct Session {
+  lws* wsi = nullptr;
+  std::deque<std::vector<uint8_t>> queue;  // each message with LWS_PRE bytes of headroom
+  size_t queued = 0;
+  bool closing = false;
+  bool overflowed = false;
+  int64_t waitingSinceMs = 0;  // since when messages wait with none going out; 0: nothing waits
+  std::vector<uint8_t> partial;
+};
+
+// The rooms' way out: queues messages per connection, closes after the queue has gone.
+class Transport : public ServerOutput {
+ public:
+  explicit Transport(const ServerLimits& limits) : limits_(limits) {}
+  void Send(ConnId conn, std::vector<uint8_t> message) override {
+    auto found = sessions.find(conn);
+    if (found == sessions.end() || found->second.closing) return;
+    Session& s = found->second;
+    bool isEnd = !message.empty() && message[0] == static_cast<uint8_t>(Kind::End);
+    if (!isEnd && s.queued + message.size() > limits_.maxQueuedBytes) {
+      s.overflowed = true;  // handled once the rooms' call has returned
+      return;
+    }
+    std::vector<uint8_t> framed(LWS_PRE + message.size());
+    std::memcpy(framed.data() + LWS_PRE, message.data(), message.size());
+    s.queued += message.size();
+    s.queue.push_back(std::move(framed));
+    if (s.waitingSinceMs == 0) s.waitingSinceMs = NowMs();
+    lws_callback_on_writable(s.wsi);
+  }
+  void Close(ConnId conn) override {
+    auto found = sessions.find(conn);
+    if (found == sessions.end()) return;
+    found->second.closing = true;
+    lws_callback_on_writable(found->second.wsi);
+  }
+  void Log(const std::string& line) override { LogLine(line); }
+
+  std::map<ConnId, Session> sessions;
+  ConnId nextId = 1;
+
+ private:
+  const ServerLimits& limits_;
+};
+
+ServerOptions options;
+Transport* transport = nullptr;
+RoomServer* rooms = nullptr;
+lws_sorted_usec_list_t timer;
+
+// Connections whose queue outgrew the limit: a client that does not read.
+void DropOverflowed() {
+  std::vector<ConnId> slow;
+  for (auto& [id, s] : transport->sessions) {
+    if (s.overflowed && !s.closing) slow.push_back(id);
+  }
+  for (ConnId id : slow) {
+    rooms->Refuse(
+        id, EndReason::NotReading,
+        "does not read: more than " + std::to_string(options.limits.maxQueuedBytes / 1024) + " KiB waiting to be sent");
+  }
+}
+
+// Sends what is queued until the socket is full. A closing session closes on the writable
+// call after its last message, once libwebsockets has handed every byte to the kernel.
+int Write(Session& s) {
+  bool wrote = false;
+  while (!s.queue.empty()) {
+    std::vector<uint8_t>& framed = s.queue.front();
+    size_t size = framed.size() - LWS_PRE;
+    if (lws_write(s.wsi, framed.data() + LWS_PRE, size, LWS_WRITE_BINARY) < static_cast<int>(size)) return -1;
+    wrote = true;
+    s.queued -= size;
+    s.queue.pop_front();
+    s.waitingSinceMs = s.queue.empty() ? 0 : NowMs();
+    if (!s.queue.empty() && lws_send_pipe_choked(s.wsi)) {
+      lws_callback_on_writable(s.wsi);
+      return 0;
+    }
+  }
+  if (!s.closing) return 0;
+  if (wrote) {
+    lws_callback_on_writable(s.wsi);
+    return 0;
+  }
+  lws_close_reason(s.wsi, LWS_CLOSE_STATUS_NORMAL, nullptr, 0);
+  return -1;
+}
+
+int Callback(lws* wsi, lws_callback_reasons reason, void* user, void* in, size_t len) {
+  auto* id = static_cast<ConnId*>(user);
+  switch (reason) {
+    case LWS_CALLBACK_ESTABLISHED: {
+      *id = transport->nextId++;
+      Session& s = transport->sessions[*id];
+      s.wsi = wsi;
+      // A small send buffer keeps a client that does not read from hiding behind the kernel's.
+      int bytes = 64 * 1024;
+      setsockopt(lws_get_socket_fd(wsi), SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes);
+      char peer[64] = "?";
+      lws_get_peer_simple(wsi, peer, sizeof peer);
+      rooms->Opened(*id, peer, NowMs());
+      return 0;
+    }
+    case LWS_CALLBACK_RECEIVE: {
+      auto found = transport->sessions.find(*id);
+      if (found == transport->sessions.end() || found->second.closing) return 0;
+      Session& s = found->second;
+      if (!lws_frame_is_binary(wsi)) {
+        rooms->Refuse(*id, EndReason::BadMessage, "bad message: a text frame (the protocol is binary)");
+        return 0;
+      }
+      // A frame's header says how long it is: refuse a long one before its rest arrives.
+      if (s.partial.size() + len + lws_remaining_packet_payload(wsi) > options.limits.maxMessageBytes) {
+        rooms->Refuse(*id, EndReason::TooLarge,
+                      "a message of more than " + std::to_string(options.limits.maxMessageBytes) + " bytes");
+        return 0;
+      }
+      const auto* bytes = static_cast<const uint8_t*>(in);
+      s.partial.insert(s.partial.end(), bytes, bytes + len);
+      if (lws_is_final_fragment(wsi) && lws_remaining_packet_payload(wsi) == 0) {
+        std::vector<uint8_t> message;
+        message.swap(s.partial);
+        rooms->Received(*id, message.data(), message.size(), NowMs());
+      }
+      DropOverflowed();
+      return 0;
+    }
+    case LWS_CALLBACK_SERVER_WRITEABLE: {
+      auto found = transport->sessions.find(*id);
+      return found == transport->sessions.end() ? -1 : Write(found->second);
+    }
+    case LWS_CALLBACK_CLOSED:
+      rooms->Closed(*id);
+      transport->sessions.erase(*id);
+      return 0;
+    default:
+      return lws_callback_http_dummy(wsi, reason, user, in, len);
+  }
+}
+
+const lws_protocols protocols[] = {
+    {"parvona", Callback, sizeof(ConnId), 512, 0, nullptr, 0},
+    {nullptr, nullptr, 0, 0, 0, nullptr, 0},
+};
+
+const lws_protocol_vhost_options mimeSvg = {nullptr, nullptr, ".svg", "image/svg+xml"};
+const lws_protocol_vhost_options mimeData = {&mimeSvg, nullptr, ".data", "application/octet-stream"};
+const lws_protocol_vhost_options mimeWasm = {&mimeData, nullptr, ".wasm", "application/wasm"};
+
+void OnTimer(lws_sorted_usec_list_t* sul) {
+  rooms->Tick(NowMs());
+  DropOverflowed();
+  lws_sul_schedule(context, 0, sul, OnTimer, 100 * LWS_US_PER_MS);
+}
+
+void OnSignal(int) {
+  stopRequested = 1;
+  if (context) lws_cancel_service(context);
+}
+
+void LwsLog(int level, const char* line) {
+  std::string text(line);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  LogLine(std::string(level & LLL_ERR ? "libwebsockets error: " : "libwebsockets: ") + text);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string error;
+  if (!ParseServerOptions(argc, argv, options, error)) {
+    std::fprintf(stderr, "parvona-server: %s\n%s", error.c_str(), ServerUsage);
+    return 2;
+  }
+  if (options.help) {
+    std::fputs(ServerUsage, stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::printf("parvona-server %s (protocol %d)\n", PARVONA_VERSION, ProtocolVersion);
+    return 0;
+  }
+  std::error_code ec;
+  if (!options.site.empty() && !std::filesystem::is_directory(options.site, ec)) {
+    std::fprintf(stderr, "parvona-server: --site %s is not a folder\n", options.site.c_str());
+    return 2;
+  }
+  if (!options.replays.empty()) {
+    std::filesystem::create_directories(options.replays, ec);
+    if (!std::filesystem::is_directory(options.replays, ec)) {
+      std::fprintf(stderr, "parvona-server: cannot make the replay folder %s\n", options.replays.c_str());
+      return 2;
+    }
+  }
+  lws_set_log_level(LLL_ERR | LLL_WARN, LwsLog);
+
+  Transport out(options.limits);
+  RoomServer server(options.limits, out, MakeMatchSim, options.replays, std::random_device{}());
+  transport = &out;
+  rooms = &server;
+
+  std::string site = options.site.empty() ? "" : std::filesystem::absolute(options.site).string();
+  lws_http_mount mount{};
+  mount.mountpoint = "/";
+  mount.mountpoint_len = 1;
+  mount.origin = site.c_str();
+  mount.def = "index.html";
+  mount.origin_protocol = LWSMPRO_FILE;
+  mount.extra_mimetypes = &mimeWasm;
+
+  lws_context_creation_info info{};
+  info.port = options.port;
+  info.iface = options.bind.c_str();
+  info.protocols = protocols;
+  info.mounts = site.empty() ? nullptr : &mount;
+  info.gid = static_cast<gid_t>(-1);
+  info.uid = static_cast<uid_t>(-1);
+  info.options = LWS_SERVER_OPTION_DISABLE_IPV6 * (options.bind.find(':') == std::string::npos);
+  context = lws_create_context(&info);
+  if (!context) {
+    std::fprintf(stderr, "parvona-server: cannot listen on %s port %d (in use, or not an address of this machine)\n",
+                 options.bind.c_str(), options.port);
+    return 1;
+  }
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
+  std::signal(SIGPIPE, SIG_IGN);
+  LogLine("listening on " + options.bind + " port " + std::to_string(options.port) + ", " +
+          (site.empty() ? "relay only" : "site " + site) +
+          (options.replays.empty() ? ", no replays" : ", replays in " + options.replays) + ", protocol " +
+          std::to_string(ProtocolVersion));
+  lws_sul_schedule(context, 0, &timer, OnTimer, 100 * LWS_US_PER_MS);
+  while (!stopRequested) {
+    if (lws_service(context, 0) < 0) break;
+  }
+  // Tell every client, write every replay, and give the goodbyes a moment to go out.
+  server.Shutdown();
+  int64_t until = NowMs() + 1000;
+  while (!out.sessions.empty() && NowMs() < until) lws_service(context, 0);
+  LogLine("stopped");
+  lws_context_destroy(context);
+  return 0;
+}

@@ -1,0 +1,76 @@
+// parvona-server's command line: where to listen, what to serve, the limits.
+#include "server/options.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+const char* const ServerUsage =
+    "usage: parvona-server [--bind ADDRESS] [--port N] [--site DIR] [--replays DIR]\n"
+    "                      [--max-rooms N] [--idle-seconds N] [--replays-kept N] [--max-queued-kib N]\n"
+    "       parvona-server --version\n";
+
+namespace {
+
+bool Number(const char* text, long low, long high, long& value) {
+  if (!text || !*text) return false;
+  char* end = nullptr;
+  errno = 0;
+  value = std::strtol(text, &end, 10);
+  return errno == 0 && *end == '\0' && value >= low && value <= high && text[0] != '+' && text[0] != '-';
+}
+
+}  // namespace
+
+bool ParseServerOptions(int argc, char** argv, ServerOptions& o, std::string& error) {
+  for (int i = 1; i < argc; ++i) {
+    std::string name = argv[i];
+    if (name == "--version") {
+      o.version = true;
+      continue;
+    }
+    if (name == "--help" || name == "-h") {
+      o.help = true;
+      continue;
+    }
+    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+    if (!value) {
+      error = name + " needs a value";
+      return false;
+    }
+    ++i;
+    long n = 0;
+    auto number = [&](long low, long high) {
+      if (Number(value, low, high, n)) return true;
+      error = name + " wants a whole number from " + std::to_string(low) + " to " + std::to_string(high) + ", not '" +
+              value + "'";
+      return false;
+    };
+    if (name == "--bind") {
+      o.bind = value;
+    } else if (name == "--port") {
+      if (!number(1, 65535)) return false;
+      o.port = static_cast<int>(n);
+    } else if (name == "--site") {
+      o.site = value;
+    } else if (name == "--replays") {
+      o.replays = value;
+    } else if (name == "--max-rooms") {
+      if (!number(1, 100000)) return false;
+      o.limits.maxRooms = static_cast<int>(n);
+    } else if (name == "--idle-seconds") {
+      if (!number(1, 3600)) return false;
+      o.limits.idleSeconds = static_cast<int>(n);
+    } else if (name == "--replays-kept") {
+      if (!number(1, 1000000)) return false;
+      o.limits.replaysKept = static_cast<int>(n);
+    } else if (name == "--max-queued-kib") {
+      if (!number(4, 1 << 20)) return false;
+      o.limits.maxQueuedBytes = static_cast<size_t>(n) * 1024;
+    } else {
+      error = "unknown option " + name;
+      return false;
+    }
+  }
+  return true;
+}

@@ -1,0 +1,70 @@
+// Rooms and their matches, free of any socket: connections come and go as numbers, messages
+// as bytes, and everything the server says or does goes out through a ServerOutput.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "net/protocol.h"
+#include "net/sim.h"
+#include "server/limits.h"
+
+using ConnId = uint64_t;
+
+class ServerOutput {
+ public:
+  virtual ~ServerOutput() = default;
+  virtual void Send(ConnId conn, std::vector<uint8_t> message) = 0;
+  // Close after what was sent so far has gone out.
+  virtual void Close(ConnId conn) = 0;
+  virtual void Log(const std::string& line) = 0;
+};
+
+struct Room;
+
+class RoomServer {
+ public:
+  using SimFactory = std::function<std::unique_ptr<NetSim>()>;
+  RoomServer(const ServerLimits& limits, ServerOutput& out, SimFactory makeSim, std::string replayDir, uint64_t seed);
+  ~RoomServer();
+  RoomServer(const RoomServer&) = delete;
+  RoomServer& operator=(const RoomServer&) = delete;
+
+  void Opened(ConnId conn, const std::string& peer, int64_t nowMs);
+  void Received(ConnId conn, const uint8_t* data, size_t size, int64_t nowMs);
+  // The transport's own refusals (too large, a text frame, not reading): tell, log, close.
+  void Refuse(ConnId conn, EndReason reason, const std::string& text);
+  void Closed(ConnId conn);
+  // Idle connections and rooms nobody joined.
+  void Tick(int64_t nowMs);
+  // Every room ends with ServerShutdown; its replay is written.
+  void Shutdown();
+
+  size_t RoomCount() const { return rooms_.size(); }
+  size_t ConnectionCount() const { return conns_.size(); }
+
+ private:
+  struct Conn;
+  void Handle(Conn& c, const Message& m, int64_t nowMs);
+  void CreateRoom(Conn& c, int64_t nowMs);
+  void JoinRoom(Conn& c, const Message& m, int64_t nowMs);
+  void TakeInput(Conn& c, const Message& m);
+  void CheckHash(Conn& c, const Message& m);
+  void StepRoom(Room& room);
+  void EndRoom(Room& room, EndReason reason, const std::string& why, ConnId except);
+  void WriteReplay(Room& room, std::string& path);
+  void Drop(Conn& c, EndReason reason, const std::string& text);
+  std::string NewCode();
+
+  ServerLimits limits_;
+  ServerOutput& out_;
+  SimFactory makeSim_;
+  std::string replayDir_;
+  std::mt19937_64 random_;
+  std::map<ConnId, std::unique_ptr<Conn>> conns_;
+  std::map<std::string, std::unique_ptr<Room>> rooms_;
+};

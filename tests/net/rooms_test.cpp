@@ -1,0 +1,278 @@
+// The rooms against bad input: each bad message ends only its own connection, says why, and
+// leaves the other rooms playing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "loopback.h"
+#include "server/replay.h"
+#include "toy_sim.h"
+
+namespace {
+
+uint8_t Quiet(int, uint32_t tick) { return static_cast<uint8_t>((tick / 30) % 8); }
+
+// A room that plays on beside the bad connection.
+struct Court {
+  Loopback net;
+  int host, guest;
+  explicit Court(ServerLimits limits = {}) : net(limits, MakeToySim, 1) {
+    host = net.AddClient(MakeToySim(), {5, 0});
+    net.Run(100, Quiet);
+    guest = net.AddClient(MakeToySim(), {5, 0}, net.core(host).Code());
+    net.Run(500, Quiet);
+  }
+  bool StillPlaying() {
+    return net.core(host).Phase() == ClientPhase::Playing && net.core(guest).Phase() == ClientPhase::Playing;
+  }
+};
+
+std::vector<uint8_t> Bytes(std::initializer_list<int> values) {
+  std::vector<uint8_t> out;
+  for (int v : values) out.push_back(static_cast<uint8_t>(v));
+  return out;
+}
+
+// The End message a raw connection received, if any.
+bool EndOf(const Loopback::Peer& p, EndReason& reason, std::string& text) {
+  for (const auto& m : p.received) {
+    Message parsed;
+    if (ParseMessage(m.data(), m.size(), parsed) == ParseResult::Ok && parsed.kind == Kind::End) {
+      reason = parsed.reason;
+      text.assign(reinterpret_cast<const char*>(parsed.payload), parsed.payloadSize);
+      return true;
+    }
+  }
+  return false;
+}
+
+struct BadCase {
+  const char* what;
+  std::vector<std::vector<uint8_t>> messages;  // sent after a hello unless `noHello`
+  EndReason reason;
+  const char* logged;
+  bool noHello = false;
+};
+
+TEST(Rooms, BadMessagesEndOnlyTheirConnectionWithAReason) {
+  const char other[] = "ZZZZZZ";
+  std::vector<uint8_t> big(300, 0x10);
+  const BadCase cases[] = {
+      {"empty", {{}}, EndReason::BadMessage, "empty message"},
+      {"unknown kind", {Bytes({0x7e, 1, 2})}, EndReason::BadMessage, "unknown message kind"},
+      {"hello cut short", {Bytes({0x01, 'P', 'V'})}, EndReason::BadMessage, "wrong length", true},
+      {"someone else's hello",
+       {Bytes({0x01, 'H', 'T', 'T', 'P', 1, 0})},
+       EndReason::BadMessage,
+       "not a Parvona client",
+       true},
+      {"another version", {EncodeHello(2)}, EndReason::WrongVersion, "protocol version 1, the client 2", true},
+      {"no hello first", {EncodeCreate()}, EndReason::BadMessage, "no hello first", true},
+      {"a second hello", {EncodeHello()}, EndReason::BadMessage, "second hello"},
+      {"a code with a look-alike",
+       {Bytes({0x03, 'A', 'B', 'C', 'D', 'E', '0'})},
+       EndReason::BadMessage,
+       "out of range"},
+      {"a code too short", {Bytes({0x03, 'A', 'B'})}, EndReason::BadMessage, "wrong length"},
+      {"no such room", {EncodeJoin(other)}, EndReason::NoSuchRoom, "no room ZZZZZZ"},
+      {"buttons before a room",
+       {EncodeInput(Kind::Input, 1, 1, Bytes({1}).data(), 1)},
+       EndReason::BadMessage,
+       "before the match"},
+      {"buttons out of range", {Bytes({0x10, 1, 1, 0, 0, 0, 1, 9})}, EndReason::BadMessage, "out of range"},
+      {"a count that lies", {Bytes({0x10, 1, 1, 0, 0, 0, 5, 1})}, EndReason::BadMessage, "wrong length"},
+      {"a server's message", {EncodeBare(Kind::Start)}, EndReason::BadMessage, "server's message"},
+      {"oversized", {big}, EndReason::TooLarge, "300 bytes"},
+  };
+  for (const BadCase& c : cases) {
+    Court court;
+    int raw = court.net.AddRaw();
+    if (!c.noHello) court.net.SendRaw(raw, EncodeHello());
+    for (const auto& m : c.messages) court.net.SendRaw(raw, m);
+    court.net.Run(300, Quiet);
+    EndReason reason{};
+    std::string text;
+    ASSERT_TRUE(EndOf(court.net.peer(raw), reason, text)) << c.what;
+    EXPECT_EQ(reason, c.reason) << c.what << ": " << text;
+    bool logged = std::any_of(court.net.logs.begin(), court.net.logs.end(),
+                              [&](const std::string& l) { return l.find(c.logged) != std::string::npos; });
+    EXPECT_TRUE(logged) << c.what << " should log '" << c.logged << "'";
+    court.net.Run(500, Quiet);
+    EXPECT_TRUE(court.StillPlaying()) << c.what;
+  }
+}
+
+TEST(Rooms, AThirdPlayerIsRefusedAndTheRoomPlaysOn) {
+  Court court;
+  int third = court.net.AddClient(MakeToySim(), {5, 0}, court.net.core(court.host).Code());
+  court.net.Run(500, Quiet);
+  EXPECT_EQ(court.net.core(third).Phase(), ClientPhase::Ended);
+  EXPECT_EQ(court.net.core(third).ServerReason(), EndReason::RoomFull);
+  EXPECT_TRUE(court.StillPlaying());
+}
+
+TEST(Rooms, AClientClaimingTheOtherSidesButtonsIsDropped) {
+  Court court;
+  // A raw guest of a second room sends buttons for the host's side.
+  int host = court.net.AddClient(MakeToySim(), {5, 0});
+  court.net.Run(100, Quiet);
+  int raw = court.net.AddRaw();
+  court.net.SendRaw(raw, EncodeHello());
+  court.net.SendRaw(raw, EncodeJoin(court.net.core(host).Code()));
+  court.net.SendRaw(raw, EncodeInput(Kind::Input, 1, 1, Bytes({2}).data(), 1));
+  court.net.Run(500, Quiet);
+  EndReason reason{};
+  std::string text;
+  ASSERT_TRUE(EndOf(court.net.peer(raw), reason, text));
+  EXPECT_EQ(reason, EndReason::WrongSide);
+  EXPECT_EQ(court.net.core(host).ServerReason(), EndReason::PeerLeft);
+  EXPECT_TRUE(court.StillPlaying());
+}
+
+TEST(Rooms, AFloodIsCutOff) {
+  Court court;
+  int raw = court.net.AddRaw();
+  court.net.SendRaw(raw, EncodeHello());
+  for (int i = 0; i < 400; ++i) court.net.SendRaw(raw, EncodeStamp(Kind::Ping, static_cast<uint32_t>(i)));
+  court.net.Run(300, Quiet);
+  EndReason reason{};
+  std::string text;
+  ASSERT_TRUE(EndOf(court.net.peer(raw), reason, text));
+  EXPECT_EQ(reason, EndReason::Flood);
+  EXPECT_TRUE(court.StillPlaying());
+}
+
+TEST(Rooms, TheRoomLimitRefusesMoreRooms) {
+  ServerLimits limits;
+  limits.maxRooms = 1;
+  Court court(limits);
+  int late = court.net.AddClient(MakeToySim(), {5, 0});
+  court.net.Run(200, Quiet);
+  EXPECT_EQ(court.net.core(late).ServerReason(), EndReason::TooManyRooms);
+  EXPECT_TRUE(court.StillPlaying());
+}
+
+TEST(Rooms, ButtonsFarAheadOfTheRoomAreRefused) {
+  Court court;
+  int host = court.net.AddClient(MakeToySim(), {5, 0});
+  court.net.Run(100, Quiet);
+  int raw = court.net.AddRaw();
+  court.net.SendRaw(raw, EncodeHello());
+  court.net.SendRaw(raw, EncodeJoin(court.net.core(host).Code()));
+  std::vector<uint8_t> batch(MaxInputBatch, 0);
+  for (uint32_t first = 1; first < 400; first += MaxInputBatch) {
+    court.net.SendRaw(raw, EncodeInput(Kind::Input, 2, first, batch.data(), MaxInputBatch));
+  }
+  court.net.Run(300, Quiet);
+  EndReason reason{};
+  std::string text;
+  ASSERT_TRUE(EndOf(court.net.peer(raw), reason, text));
+  EXPECT_EQ(reason, EndReason::TooFarAhead) << text;
+}
+
+TEST(Rooms, AWaitingRoomNobodyJoinsCloses) {
+  ServerLimits limits;
+  limits.waitMinutes = 1;
+  limits.idleSeconds = 3600;
+  Loopback net(limits, MakeToySim, 2);
+  int host = net.AddClient(MakeToySim(), {5, 0});
+  net.Run(61000, Quiet);
+  EXPECT_EQ(net.core(host).ServerReason(), EndReason::Idle);
+  EXPECT_EQ(net.server().RoomCount(), 0u);
+}
+
+// The replay holds every confirmed tick: stepping a fresh match through it ends where the server did.
+TEST(Rooms, TheReplayStepsToTheServersFinalState) {
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("parvona-replays-" + std::to_string(getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  Loopback net({}, MakeToySim, 4, dir.string());
+  int host = net.AddClient(MakeToySim(), {20, 5});
+  net.Run(100, Quiet);
+  int guest = net.AddClient(MakeToySim(), {20, 5}, net.core(host).Code());
+  auto buttons = [](int peer, uint32_t tick) { return static_cast<uint8_t>(((tick / 17) + peer * 3) % 8); };
+  net.Run(8000, buttons);
+  net.core(guest).Leave();
+  net.Run(500, buttons);
+  std::vector<std::filesystem::path> files;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) files.push_back(e.path());
+  ASSERT_EQ(files.size(), 1u);
+  std::ifstream in(files[0]);
+  std::string line;
+  std::getline(in, line);
+  ASSERT_EQ(line.rfind("# args: --mode twoplayer --ticks ", 0), 0u) << line;
+  uint32_t ticks = static_cast<uint32_t>(std::stoul(line.substr(33)));
+  // Replays the holds with the game's two-player button numbers back into both sides' buttons.
+  ToySim sim;
+  std::map<uint32_t, std::pair<uint8_t, uint8_t>> holds;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream words(line);
+    uint32_t tick;
+    std::string hold;
+    words >> tick >> hold;
+    ASSERT_EQ(hold, "hold");
+    uint8_t b1 = 0, b2 = 0;
+    for (int button; words >> button;) {
+      switch (button) {
+        case 2:
+          b1 |= ButtonLeft;
+          break;
+        case 6:
+          b1 |= ButtonRight;
+          break;
+        case 10:
+          b1 |= ButtonJump;
+          break;
+        case 12:
+          b2 |= ButtonLeft;
+          break;
+        case 13:
+          b2 |= ButtonRight;
+          break;
+        case 11:
+          b2 |= ButtonJump;
+          break;
+        default:
+          FAIL() << "button " << button;
+      }
+    }
+    holds[tick] = {b1, b2};
+  }
+  std::pair<uint8_t, uint8_t> held{0, 0};
+  const auto& confirmed = net.peer(host).confirmed;
+  ASSERT_GE(confirmed.size(), ticks - 50);
+  for (uint32_t t = 1; t <= ticks; ++t) {
+    if (holds.count(t)) held = holds[t];
+    sim.Advance(held.first, held.second, false);
+    if (t <= confirmed.size()) {
+      ASSERT_EQ(sim.Hash(), confirmed[t - 1].second) << "tick " << t;
+    }
+  }
+  bool ended = std::any_of(net.logs.begin(), net.logs.end(), [&](const std::string& l) {
+    return l.find("after tick") == std::string::npos && l.find("replay " + files[0].string()) != std::string::npos;
+  });
+  EXPECT_TRUE(ended);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(Rooms, OnlyTheNewestReplaysAreKept) {
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("parvona-kept-" + std::to_string(getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  std::string error;
+  for (const char* name :
+       {"20260101T000000Z-AAAAAA.script", "20260102T000000Z-BBBBBB.script", "20260103T000000Z-CCCCCC.script"}) {
+    ASSERT_TRUE(StoreReplay(dir.string(), name, "# args: --ticks 1\n", 2, error)) << error;
+  }
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"20260102T000000Z-BBBBBB.script", "20260103T000000Z-CCCCCC.script"}));
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace

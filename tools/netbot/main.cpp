@@ -1,0 +1,273 @@
+// parvona-netbot: headless online clients for tests and benchmarks. Each room is a host and a
+// guest in this process, each on its own WebSocket connection, each with the rollback core and
+// the game's match, playing by a seeded rule; at the end one line of figures per client.
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/ws_client.h"
+#include "net/client_core.h"
+#include "net/match_sim.h"
+#include "policy.h"
+
+namespace {
+
+const char* const Usage =
+    "usage: parvona-netbot --server URL [--guest-server URL] [--rooms N] [--matches N] [--seconds N]\n"
+    "                      [--speed K] [--seed N] [--hashes DIR] [--leave-at TICK]\n"
+    "  plays N rooms (two clients each) against the server at URL (ws://HOST:PORT/); the guests\n"
+    "  connect to --guest-server when given. A room ends when both clients have seen N matches\n"
+    "  end, after SECONDS, or (--leave-at) when the host leaves at that tick. --speed K runs the\n"
+    "  clients' clock K times as fast. --hashes writes every confirmed tick's hash per client\n  into "
+    "DIR/CODE-sideN.txt.\n";
+
+struct Options {
+  std::string server, guestServer, hashes;
+  long rooms = 1, matches = 1, seconds = 600, speed = 1, seed = 1, leaveAt = 0;
+};
+
+bool ParseOptions(int argc, char** argv, Options& o) {
+  for (int i = 1; i + 1 < argc; i += 2) {
+    std::string name = argv[i], value = argv[i + 1];
+    char* end = nullptr;
+    long n = std::strtol(value.c_str(), &end, 10);
+    bool number = !value.empty() && *end == '\0' && n >= 0;
+    if (name == "--server") {
+      o.server = value;
+    } else if (name == "--guest-server") {
+      o.guestServer = value;
+    } else if (name == "--hashes") {
+      o.hashes = value;
+    } else if (number && name == "--rooms" && n >= 1) {
+      o.rooms = n;
+    } else if (number && name == "--matches") {
+      o.matches = n;
+    } else if (number && name == "--seconds" && n >= 1) {
+      o.seconds = n;
+    } else if (number && name == "--speed" && n >= 1 && n <= 20) {
+      o.speed = n;
+    } else if (number && name == "--seed") {
+      o.seed = n;
+    } else if (number && name == "--leave-at") {
+      o.leaveAt = n;
+    } else {
+      return false;
+    }
+  }
+  return argc % 2 == 1 && !o.server.empty();
+}
+
+// Latencies in tenths of a millisecond up to a second, for percentiles.
+struct Histogram {
+  std::vector<int64_t> counts = std::vector<int64_t>(10001);
+  int64_t total = 0;
+  void Add(int64_t tenths) {
+    ++counts[static_cast<size_t>(std::clamp<int64_t>(tenths, 0, 10000))];
+    ++total;
+  }
+  double Percentile(double p) const {
+    int64_t want = static_cast<int64_t>(p * static_cast<double>(total)), seen = 0;
+    for (size_t i = 0; i < counts.size(); ++i) {
+      seen += counts[i];
+      if (seen > want) return static_cast<double>(i) / 10.0;
+    }
+    return 1000.0;
+  }
+};
+
+struct Client {
+  int room = 0, side = 0;
+  MatchSim sim;
+  std::unique_ptr<ClientCore> core;
+  std::unique_ptr<BotPolicy> policy;
+  WsConnection* conn = nullptr;
+  Client* other = nullptr;
+  int64_t sentUs[256] = {};  // when the buttons of a tick went out, by tick
+  std::vector<std::pair<uint32_t, uint64_t>> confirmed;
+  bool keepHashes = false;
+  bool left = false;
+};
+
+int Percentile(const std::vector<int64_t>& counts, double p) {
+  int64_t total = 0;
+  for (int64_t c : counts) total += c;
+  int64_t want = static_cast<int64_t>(p * static_cast<double>(total)), seen = 0;
+  for (size_t i = 0; i < counts.size(); ++i) {
+    seen += counts[i];
+    if (seen > want) return static_cast<int>(i);
+  }
+  return 0;
+}
+
+void Report(const Client& c, double seconds, const Histogram& relay) {
+  const ClientStats& s = c.core->Stats();
+  // Percentiles over the rollbacks (how many ticks each stepped again).
+  const std::vector<int64_t>& depths = s.rollbackDepths;
+  std::printf(
+      "client room=%d side=%d code=%s ticks=%" PRId64 " confirmed=%u rollbacks=%" PRId64
+      " depth_p50=%d depth_p95=%d depth_max=%d stalls=%" PRId64 " stall_ticks=%" PRId64 " sync_waits=%" PRId64
+      " correction_player=%.1f correction_ball=%.1f state_loads=%" PRId64
+      " input_delay_max=%d rtt_ms=%d up_Bps=%.0f down_Bps=%.0f matches=%zu local_matches=%zu relay_p50_ms=%.1f"
+      " relay_p99_ms=%.1f end=\"%s\"\n",
+      c.room, c.side, c.core->Code(), s.ticks, c.core->ConfirmedTick(), s.rollbacks, Percentile(depths, 0.5),
+      Percentile(depths, 0.95),
+      [&] {
+        int top = 0;
+        for (size_t i = 1; i < s.rollbackDepths.size(); ++i) {
+          if (s.rollbackDepths[i]) top = static_cast<int>(i);
+        }
+        return top;
+      }(),
+      s.stalls, s.stallTicks, s.syncWaits, static_cast<double>(s.maxCorrectionPlayer),
+      static_cast<double>(s.maxCorrectionBall), s.stateLoads, s.maxInputDelay, s.rttMs,
+      static_cast<double>(c.conn->WireSent()) / seconds, static_cast<double>(c.conn->WireReceived()) / seconds,
+      c.core->ServerResults().size(), c.core->LocalResults().size(), relay.Percentile(0.5), relay.Percentile(0.99),
+      c.core->EndText().c_str());
+}
+
+bool WriteHashes(const Options& o, const Client& c) {
+  std::string path = o.hashes + "/" + c.core->Code() + "-side" + std::to_string(c.side) + ".txt";
+  std::ofstream out(path);
+  for (const auto& [tick, hash] : c.confirmed) out << tick << ' ' << std::hex << hash << std::dec << '\n';
+  for (const MatchResult& r : c.core->ServerResults()) {
+    out << "server-over " << r.tick << ' ' << int{r.points1} << ' ' << int{r.points2} << '\n';
+  }
+  for (const MatchResult& r : c.core->LocalResults()) {
+    out << "local-over " << r.tick << ' ' << int{r.points1} << ' ' << int{r.points2} << '\n';
+  }
+  return static_cast<bool>(out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  if (!ParseOptions(argc, argv, o)) {
+    std::fputs(Usage, stderr);
+    return 2;
+  }
+  if (o.guestServer.empty()) o.guestServer = o.server;
+  WsClientContext context;
+  if (!context.Ready()) {
+    std::fprintf(stderr, "parvona-netbot: libwebsockets did not start\n");
+    return 1;
+  }
+  std::vector<std::unique_ptr<Client>> clients;
+  Histogram relay;
+  const int64_t startUs = SteadyMicros();
+  auto nowMs = [&] { return (SteadyMicros() - startUs) / 1000; };
+  auto connect = [&](Client& c, const std::string& url) {
+    std::string error;
+    c.conn = context.Connect(url, error);
+    if (!c.conn) {
+      std::fprintf(stderr, "parvona-netbot: %s\n", error.c_str());
+      std::exit(1);
+    }
+    c.conn->onMessage = [&c, &relay, &nowMs](const uint8_t* data, size_t size) {
+      // The other client's buttons: how long they took from its send to here.
+      if (size >= 7 && data[0] == static_cast<uint8_t>(Kind::PeerInput) && c.other) {
+        uint32_t last = (data[2] | data[3] << 8 | data[4] << 16 | static_cast<uint32_t>(data[5]) << 24) + data[6] - 1u;
+        int64_t sent = c.other->sentUs[last % 256];
+        if (sent > 0) relay.Add((SteadyMicros() - sent) / 100);
+      }
+      c.core->Receive(data, size, nowMs());
+    };
+  };
+  for (long r = 0; r < o.rooms; ++r) {
+    for (int side = 1; side <= 2; ++side) {
+      auto c = std::make_unique<Client>();
+      c->room = static_cast<int>(r);
+      c->side = side;
+      c->core = std::make_unique<ClientCore>(c->sim);
+      c->policy = std::make_unique<BotPolicy>(side, static_cast<uint64_t>(o.seed * 1000 + r * 2 + side));
+      c->keepHashes = !o.hashes.empty();
+      Client* raw = c.get();
+      c->core->onConfirmed = [raw](uint32_t tick, uint64_t hash) {
+        if (raw->keepHashes) raw->confirmed.emplace_back(tick, hash);
+      };
+      clients.push_back(std::move(c));
+    }
+    Client& host = *clients[clients.size() - 2];
+    Client& guest = *clients.back();
+    host.other = &guest;
+    guest.other = &host;
+    connect(host, o.server);
+    host.core->Host(nowMs());
+  }
+  // Wakes every 10 ms; a faster clock runs its beats in groups, so their buttons share a message.
+  const int64_t periodUs = 10000;
+  int64_t beats = 0, wakes = 0;
+  const int64_t endUs = startUs + o.seconds * 1000000;
+  bool failed = false;
+  for (;;) {
+    context.RunUntil(startUs + ++wakes * periodUs);
+    int64_t now = SteadyMicros();
+    int64_t beatsNow = (now - startUs) * o.speed / periodUs;
+    int64_t due = std::min<int64_t>(beatsNow - beats, 10 * o.speed);
+    beats = beatsNow;
+    wakes = std::max(wakes, (now - startUs) / periodUs);
+    bool running = false;
+    for (auto& cp : clients) {
+      Client& c = *cp;
+      if (!c.conn) {
+        // The guest connects once its host knows the room's code.
+        if (c.side == 2 && c.other->core->Phase() == ClientPhase::Waiting) {
+          connect(c, o.guestServer);
+          c.core->Join(c.other->core->Code(), nowMs());
+        }
+        if (c.other->core->Phase() != ClientPhase::Ended) running = true;
+        continue;
+      }
+      if (c.conn->Closed()) c.core->TransportClosed();
+      for (int64_t k = 0; k < due && c.core->Phase() != ClientPhase::Ended; ++k) {
+        uint8_t buttons = c.policy->Buttons(c.sim.State());
+        uint32_t before = c.core->Tick();
+        c.core->Beat(buttons, nowMs());
+        if (c.core->Tick() != before)
+          c.sentUs[(c.core->Tick() + static_cast<uint32_t>(c.core->Stats().inputDelay)) % 256] = now;
+      }
+      bool done = o.matches > 0 && static_cast<long>(c.core->ServerResults().size()) >= o.matches &&
+                  static_cast<long>(c.other->core->ServerResults().size()) >= o.matches;
+      bool leaveNow = o.leaveAt > 0 && c.side == 1 && c.core->Tick() >= static_cast<uint32_t>(o.leaveAt);
+      if (c.side == 1 && !c.left && c.core->Phase() == ClientPhase::Playing && (done || leaveNow || now >= endUs)) {
+        c.left = true;
+        c.core->Leave();
+      }
+      for (auto& m : c.core->TakeOutgoing()) c.conn->Send(std::move(m));
+      if (c.core->Phase() != ClientPhase::Ended) running = true;
+    }
+    if (!running) break;
+    if (now >= endUs + 5000000) {
+      std::fprintf(stderr, "parvona-netbot: the rooms did not end in time\n");
+      failed = true;
+      break;
+    }
+  }
+  // Let the goodbyes go out.
+  context.RunUntil(SteadyMicros() + 200000);
+  double seconds = static_cast<double>(SteadyMicros() - startUs) / 1e6;
+  for (auto& cp : clients) {
+    Client& c = *cp;
+    if (!c.conn) {
+      std::printf("client room=%d side=%d never connected\n", c.room, c.side);
+      failed = true;
+      continue;
+    }
+    Report(c, seconds, relay);
+    // A clean end: the host left, the guest heard that it did.
+    bool clean =
+        c.side == 1 ? c.left : c.core->End() == ClientEnd::Server && c.core->ServerReason() == EndReason::PeerLeft;
+    if (!clean) failed = true;
+    if (!o.hashes.empty() && !WriteHashes(o, c)) {
+      std::fprintf(stderr, "parvona-netbot: cannot write the hashes into %s\n", o.hashes.c_str());
+      failed = true;
+    }
+  }
+  std::fflush(stdout);
+  return failed ? 1 : 0;
+}

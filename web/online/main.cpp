@@ -1,0 +1,213 @@
+// The page's online play: the game's court through the rollback core, over the browser's own
+// WebSocket to the server that served the page; the page's script asks for a room or a join.
+#include <emscripten.h>
+#include <emscripten/websocket.h>
+
+#include <SDL.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "app/buttons.h"
+#include "app/context.h"
+#include "app/pad.h"
+#include "app/startup.h"
+#include "hw/registers.h"
+#include "net/client_core.h"
+#include "online/court_status.h"
+#include "online/game_sim.h"
+#include "online/local_buttons.h"
+#include "online/status.h"
+#include "present/draw.h"
+#include "present/sound.h"
+
+// What the page hears: the room's code once the server gave it, and the phase as it changes.
+EM_JS(void, TellPageRoom, (const char* code), {
+  if (Module['onOnlineRoom']) Module['onOnlineRoom'](UTF8ToString(code));
+});
+EM_JS(void, TellPagePhase, (int phase, const char* text), {
+  if (Module['onOnlinePhase']) Module['onOnlinePhase'](phase, UTF8ToString(text));
+});
+
+namespace {
+
+GameContext ctx;
+CourtStatus status;
+
+struct Session {
+  Session() : sim(ctx), core(sim) {}
+  GameSim sim;
+  ClientCore core;
+  EMSCRIPTEN_WEBSOCKET_T socket = 0;
+  bool open = false, closed = false, hosting = false;
+  char code[RoomCodeLength + 1] = {};
+  bool announced = false;
+  int lastPhase = -1;
+};
+std::unique_ptr<Session> session;
+double startMs = 0;
+long long beats = 0;
+
+int64_t NowMs() { return static_cast<int64_t>(emscripten_get_now()); }
+
+EM_BOOL OnOpen(int, const EmscriptenWebSocketOpenEvent*, void* user) {
+  auto* s = static_cast<Session*>(user);
+  if (s == session.get()) s->open = true;
+  return EM_TRUE;
+}
+
+EM_BOOL OnMessage(int, const EmscriptenWebSocketMessageEvent* e, void* user) {
+  auto* s = static_cast<Session*>(user);
+  if (s == session.get() && !e->isText) s->core.Receive(e->data, e->numBytes, NowMs());
+  return EM_TRUE;
+}
+
+EM_BOOL OnClose(int, const EmscriptenWebSocketCloseEvent*, void* user) {
+  auto* s = static_cast<Session*>(user);
+  if (s == session.get()) s->closed = true;
+  return EM_TRUE;
+}
+
+void SendOutgoing(Session& s) {
+  if (!s.open || s.closed) return;
+  for (auto& m : s.core.TakeOutgoing())
+    emscripten_websocket_send_binary(s.socket, m.data(), static_cast<uint32_t>(m.size()));
+}
+
+void DrawCourt(const std::string& text) {
+  const MatchState& m = ctx.match;
+  DrawBackground(ctx.screen, ctx.background);
+  DrawPlayer(m.player1, ctx.sprites.player1, ctx.screen);
+  DrawPlayer(m.player2, ctx.sprites.player2, ctx.screen);
+  DrawBall(m.ball, ctx.sprites.ball, ctx.screen);
+  DrawNumber(ctx.sprites.digits, m.scoreboard.points1, 20, ctx.screen);
+  DrawNumber(ctx.sprites.digits, m.scoreboard.points2, 550, ctx.screen);
+  status.Draw(ctx.screen, text);
+  PresentFrame(ctx.screen);
+}
+
+// Quit leaves the room; the volume keys stay this page's; the mode switch does nothing online.
+void PollEvents(Session& s) {
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+    if (PadButtonIgnored(event)) continue;
+    int buttons[2];
+    int count = 0;
+    bool pressed = false;
+    if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) {
+      count = ButtonsForKey(event.key.keysym.sym, buttons);
+      pressed = event.type == SDL_KEYDOWN;
+    } else if (event.type == SDL_JOYBUTTONDOWN || event.type == SDL_JOYBUTTONUP) {
+      buttons[0] = event.jbutton.button;
+      count = 1;
+      pressed = event.type == SDL_JOYBUTTONDOWN;
+    }
+    for (int i = 0; i < count; ++i) {
+      if (pressed && buttons[i] == Button::Quit) s.core.Leave();
+      if (!pressed && buttons[i] == Button::VolumeUp) VolumeUp();
+      if (!pressed && buttons[i] == Button::VolumeDown) VolumeDown();
+    }
+  }
+}
+
+void Pass() {
+  if (!session) return;
+  Session& s = *session;
+  PollEvents(s);
+  if (s.closed) s.core.TransportClosed();
+  // The beats the clock owes, at most a tenth of a second's worth after a hidden tab.
+  long long due = static_cast<long long>((emscripten_get_now() - startMs) / 10.0) - beats;
+  if (due > 10) {
+    beats += due - 10;
+    due = 10;
+  }
+  const uint8_t buttons = LocalButtons(ctx);
+  for (long long k = 0; k < due; ++k) {
+    ++beats;
+    if (s.core.Phase() != ClientPhase::Ended) s.core.Beat(buttons, NowMs());
+  }
+  SendOutgoing(s);
+  if (!s.announced && s.core.Phase() >= ClientPhase::Waiting && s.core.Code()[0]) {
+    s.announced = true;
+    TellPageRoom(s.core.Code());
+  }
+  const std::string text = StatusText(s.core, s.hosting);
+  if (static_cast<int>(s.core.Phase()) != s.lastPhase) {
+    s.lastPhase = static_cast<int>(s.core.Phase());
+    TellPagePhase(s.lastPhase, text.c_str());
+  }
+  if (due > 0) {
+    ctx.match = s.sim.State();
+    DrawCourt(text);
+  }
+}
+
+}  // namespace
+
+int main() {
+  MapDeviceRegisters();
+  StartOptions start;
+  start.mode = GameMode::TwoPlayer;
+  if (StartUp(ctx, start) != 0) return 1;
+  status.Load();
+  startMs = emscripten_get_now();
+  emscripten_set_main_loop(Pass, 0, 0);
+  return 0;
+}
+
+extern "C" {
+
+// The page's request: host (code empty) or join a room on the server at url (ws:// or wss://).
+// 0 when the connection started.
+EMSCRIPTEN_KEEPALIVE int parvona_online_start(const char* url, const char* code) {
+  if (!emscripten_websocket_is_supported()) return 1;
+  auto s = std::make_unique<Session>();
+  s->hosting = code == nullptr || code[0] == '\0';
+  EmscriptenWebSocketCreateAttributes attributes;
+  emscripten_websocket_init_create_attributes(&attributes);
+  attributes.url = url;
+  attributes.protocols = "parvona";
+  s->socket = emscripten_websocket_new(&attributes);
+  if (s->socket <= 0) return 1;
+  emscripten_websocket_set_onopen_callback(s->socket, s.get(), OnOpen);
+  emscripten_websocket_set_onmessage_callback(s->socket, s.get(), OnMessage);
+  emscripten_websocket_set_onclose_callback(s->socket, s.get(), OnClose);
+  emscripten_websocket_set_onerror_callback(s->socket, s.get(),
+                                            [](int, const EmscriptenWebSocketErrorEvent*, void* user) -> EM_BOOL {
+                                              auto* own = static_cast<Session*>(user);
+                                              if (own == session.get()) own->closed = true;
+                                              return EM_TRUE;
+                                            });
+  s->sim.Reset();
+  if (s->hosting) {
+    s->core.Host(NowMs());
+  } else {
+    char c[RoomCodeLength];
+    std::memcpy(c, code, RoomCodeLength);
+    s->core.Join(c, NowMs());
+  }
+  if (session && session->socket > 0) emscripten_websocket_close(session->socket, 1000, "left");
+  session = std::move(s);
+  return 0;
+}
+
+// The page's leave button, and its test probes: the phase (ClientPhase), the confirmed tick.
+EMSCRIPTEN_KEEPALIVE void parvona_online_leave() {
+  if (session) session->core.Leave();
+}
+EMSCRIPTEN_KEEPALIVE int parvona_online_probe(int what) {
+  if (!session) return -1;
+  switch (what) {
+    case 0:
+      return static_cast<int>(session->core.Phase());
+    case 1:
+      return static_cast<int>(session->core.ConfirmedTick());
+    case 2:
+      return session->core.Stats().rttMs;
+    default:
+      return -1;
+  }
+}
+
+}  // extern "C"

@@ -1,0 +1,3 @@
+// A link to a room (http://HOST:PORT/#CODE) opens the online page, which joins it.
+'use strict';
+if (/^#[A-HJ-KM-NP-Z2-9]{6}$/i.test(location.hash)) location.replace('online.html' + location.hash);
