@@ -100,11 +100,13 @@ void CheckRooms(const std::string& hashDir, const std::string& replayDir, const 
     ASSERT_TRUE(std::regex_search(serverLog, m, finalLine)) << code;
     std::vector<uint64_t> trace = TraceHashes(replay);
     ASSERT_FALSE(trace.empty()) << replay;
-    EXPECT_EQ(trace.back(), std::stoull(m[1].str(), nullptr, 16)) << replay << " does not end on the server's state";
     // A tick that ended a match is the one exception: online the next match starts within
     // that tick, the trace tool starts it after the tick's line.
     std::set<uint32_t> ends;
     for (const std::string& over : host.serverOver) ends.insert(static_cast<uint32_t>(std::stoul(over)));
+    if (!ends.count(static_cast<uint32_t>(trace.size()))) {
+      EXPECT_EQ(trace.back(), std::stoull(m[1].str(), nullptr, 16)) << replay << " does not end on the server's state";
+    }
     size_t compared = 0;
     for (const auto& [tick, hash] : host.confirmed) {
       if (tick > trace.size() || ends.count(tick)) continue;
