@@ -37,14 +37,6 @@ Flow ButtonReleased(int button) {
   return Flow::GoOn;
 }
 
-Flow KeyEvent(SDLKey key, bool pressed) {
-  int buttons[2];
-  const int count = ButtonsForKey(key, buttons);
-  for (int i = 0; i < count; ++i)
-    if (HandleInput(ButtonInput(buttons[i], pressed)) == Flow::Quit) return Flow::Quit;
-  return Flow::GoOn;
-}
-
 }  // namespace
 
 Flow HandleInput(const GameInput& input) {
@@ -63,21 +55,34 @@ void QueueInput(const GameInput& input) { queued.push_back(input); }
 
 void ClearQueuedInput() { queued.clear(); }
 
-Flow HandleEvent(const SDL_Event& event) {
-  if (PadButtonIgnored(event)) return Flow::GoOn;
+int InputsForEvent(const SDL_Event& event, GameInput inputs[2]) {
+  if (PadButtonIgnored(event)) return 0;
   switch (event.type) {
     case SDL_QUIT:
-      return HandleInput({GameInputKind::Quit, 0});
+      inputs[0] = {GameInputKind::Quit, 0};
+      return 1;
     case SDL_JOYBUTTONDOWN:
     case SDL_JOYBUTTONUP:
-      return HandleInput(ButtonInput(event.jbutton.button, event.type == SDL_JOYBUTTONDOWN));
+      inputs[0] = ButtonInput(event.jbutton.button, event.type == SDL_JOYBUTTONDOWN);
+      return 1;
     case SDL_KEYDOWN:
-      return KeyEvent(event.key.keysym.sym, true);
-    case SDL_KEYUP:
-      return KeyEvent(event.key.keysym.sym, false);
+    case SDL_KEYUP: {
+      int buttons[2];
+      const int count = ButtonsForKey(event.key.keysym.sym, buttons);
+      for (int i = 0; i < count; ++i) inputs[i] = ButtonInput(buttons[i], event.type == SDL_KEYDOWN);
+      return count;
+    }
     default:
-      return Flow::GoOn;
+      return 0;
   }
+}
+
+Flow HandleEvent(const SDL_Event& event) {
+  GameInput inputs[2];
+  const int count = InputsForEvent(event, inputs);
+  for (int i = 0; i < count; ++i)
+    if (HandleInput(inputs[i]) == Flow::Quit) return Flow::Quit;
+  return Flow::GoOn;
 }
 
 SDL_Event JoystickButtonEvent(int button, bool pressed) {

@@ -25,8 +25,11 @@ Flow HandleInput(const GameInput& input);
 void QueueInput(const GameInput& input);
 void ClearQueuedInput();
 
-// An SDL event as the game's input: joystick buttons (unless the pads' layout leaves them
-// alone), the keys standing in for buttons, and SDL's quit.
+// An SDL event as the game's inputs, written to `inputs` (at most two: a key may stand for
+// two buttons); returns how many. Joystick buttons (unless the pads' layout leaves them
+// alone), the keys standing in for buttons, and SDL's quit; anything else gives none.
+int InputsForEvent(const SDL_Event& event, GameInput inputs[2]);
+// An SDL event as the game's input, acted on (HandleInput).
 Flow HandleEvent(const SDL_Event& event);
 // A button of joystick 0 going down or up, as SDL delivers it (for tests of SDL's side).
 SDL_Event JoystickButtonEvent(int button, bool pressed);

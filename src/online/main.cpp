@@ -11,6 +11,7 @@
 
 #include "app/buttons.h"
 #include "app/context.h"
+#include "app/events.h"
 #include "app/pad.h"
 #include "app/startup.h"
 #include "client/ws_client.h"
@@ -135,24 +136,15 @@ Request PollOnlineEvents(bool ended) {
   Request request = Request::None;
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
-    if (PadButtonIgnored(event)) continue;
-    if (event.type == SDL_QUIT) return Request::Quit;
     if (event.type == SDL_KEYDOWN && ended && event.key.keysym.sym == SDLK_h) request = Request::HostAgain;
-    int buttons[2];
-    int count = 0;
-    bool pressed = false;
-    if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) {
-      count = ButtonsForKey(event.key.keysym.sym, buttons);
-      pressed = event.type == SDL_KEYDOWN;
-    } else if (event.type == SDL_JOYBUTTONDOWN || event.type == SDL_JOYBUTTONUP) {
-      buttons[0] = event.jbutton.button;
-      count = 1;
-      pressed = event.type == SDL_JOYBUTTONDOWN;
-    }
+    GameInput inputs[2];
+    const int count = InputsForEvent(event, inputs);
     for (int i = 0; i < count; ++i) {
-      if (pressed && buttons[i] == Button::Quit) return Request::Quit;
-      if (!pressed && buttons[i] == Button::VolumeUp) VolumeUp();
-      if (!pressed && buttons[i] == Button::VolumeDown) VolumeDown();
+      const GameInput& in = inputs[i];
+      if (in.kind == GameInputKind::Quit) return Request::Quit;
+      if (in.kind == GameInputKind::ButtonDown && in.button == Button::Quit) return Request::Quit;
+      if (in.kind == GameInputKind::ButtonUp && in.button == Button::VolumeUp) VolumeUp();
+      if (in.kind == GameInputKind::ButtonUp && in.button == Button::VolumeDown) VolumeDown();
     }
   }
   return request;

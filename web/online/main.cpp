@@ -11,6 +11,7 @@
 
 #include "app/buttons.h"
 #include "app/context.h"
+#include "app/events.h"
 #include "app/pad.h"
 #include "app/startup.h"
 #include "hw/registers.h"
@@ -91,22 +92,13 @@ void DrawCourt(const std::string& text) {
 void PollEvents(Session& s) {
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
-    if (PadButtonIgnored(event)) continue;
-    int buttons[2];
-    int count = 0;
-    bool pressed = false;
-    if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) {
-      count = ButtonsForKey(event.key.keysym.sym, buttons);
-      pressed = event.type == SDL_KEYDOWN;
-    } else if (event.type == SDL_JOYBUTTONDOWN || event.type == SDL_JOYBUTTONUP) {
-      buttons[0] = event.jbutton.button;
-      count = 1;
-      pressed = event.type == SDL_JOYBUTTONDOWN;
-    }
+    GameInput inputs[2];
+    const int count = InputsForEvent(event, inputs);
     for (int i = 0; i < count; ++i) {
-      if (pressed && buttons[i] == Button::Quit) s.core.Leave();
-      if (!pressed && buttons[i] == Button::VolumeUp) VolumeUp();
-      if (!pressed && buttons[i] == Button::VolumeDown) VolumeDown();
+      const GameInput& in = inputs[i];
+      if (in.kind == GameInputKind::ButtonDown && in.button == Button::Quit) s.core.Leave();
+      if (in.kind == GameInputKind::ButtonUp && in.button == Button::VolumeUp) VolumeUp();
+      if (in.kind == GameInputKind::ButtonUp && in.button == Button::VolumeDown) VolumeDown();
     }
   }
 }
