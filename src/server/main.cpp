@@ -49,6 +49,7 @@ struct Session {
   std::deque<std::vector<uint8_t>> queue;  // each message with LWS_PRE bytes of headroom
   size_t queued = 0;
   bool closing = false;
+  bool lingering = false;  // closing, everything sent: waiting for the client to close
   bool overflowed = false;
   int64_t waitingSinceMs = 0;  // since when messages wait with none going out; 0: nothing waits
   std::vector<uint8_t> partial;
@@ -107,8 +108,8 @@ void DropOverflowed() {
   }
 }
 
-// Sends what is queued until the socket is full. A closing session closes on the writable
-// call after its last message, once libwebsockets has handed every byte to the kernel.
+// Sends what is queued until the socket is full. A closing session closes a second after its
+// last message has gone to the kernel, or sooner when the client closes.
 int Write(Session& s) {
   bool wrote = false;
   while (!s.queue.empty()) {
@@ -129,8 +130,15 @@ int Write(Session& s) {
     lws_callback_on_writable(s.wsi);
     return 0;
   }
-  lws_close_reason(s.wsi, LWS_CLOSE_STATUS_NORMAL, nullptr, 0);
-  return -1;
+  // Everything is with the kernel. Closing now, while a playing client's last buttons are
+  // still unread here, would reset the connection, and a reset may make the client's kernel
+  // drop the end message it has not read yet. So the client gets a second to read it (what
+  // it still sends is read and ignored); then the timeout closes.
+  if (!s.lingering) {
+    s.lingering = true;
+    lws_set_timeout(s.wsi, PENDING_TIMEOUT_USER_OK, 1);
+  }
+  return 0;
 }
 
 int Callback(lws* wsi, lws_callback_reasons reason, void* user, void* in, size_t len) {

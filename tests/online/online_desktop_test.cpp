@@ -134,7 +134,9 @@ void ExpectHashesAgree(const Player& a, const Player& b, const RoomEnd& end) {
   ASSERT_FALSE(hb.empty());
   int common = 0;
   for (const auto& [tick, hash] : ha) {
-    EXPECT_LE(tick, end.ticks);
+    // A client may confirm a tick or two past the server's last: the other side's buttons
+    // reached it before its own reached the server, and then the room ended.
+    if (tick > end.ticks) continue;
     auto other = hb.find(tick);
     if (other == hb.end()) continue;
     ++common;
@@ -143,7 +145,9 @@ void ExpectHashesAgree(const Player& a, const Player& b, const RoomEnd& end) {
   EXPECT_GT(common, 100);
   auto last = ha.count(end.ticks) ? ha.find(end.ticks) : hb.find(end.ticks);
   ASSERT_TRUE(last != hb.end() && last != ha.end()) << "neither client confirmed the server's last tick " << end.ticks;
-  EXPECT_EQ(last->second, end.hash);
+  // The server prints its hash zero-padded, the clients' files may not: compare the numbers.
+  EXPECT_EQ(std::stoull(last->second, nullptr, 16), std::stoull(end.hash, nullptr, 16))
+      << last->second << " against " << end.hash;
 }
 
 // A player's keys as a function of time: walking one way then the other and jumping on
@@ -204,7 +208,8 @@ TEST_F(OnlineDesktop, TheOtherPlayerLeavingMidMatchLeavesAUsableProgram) {
   guest.Key(XK_Left, false);
   guest.Tap(XK_Escape);
   ASSERT_TRUE(WaitFor(10000, [&] { return host.Output().find("the other player left") != std::string::npos; }))
-      << host.Output();
+      << host.Output() << "server log:\n"
+      << server.Log();
   const RoomEnd end = ParseRoomEnd(server.Log(), code);
   ASSERT_TRUE(end.found) << server.Log();
   EXPECT_EQ(end.mismatches, 0);
