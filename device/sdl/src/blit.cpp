@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "internal.h"
+#include "pixel_rows.h"
 #include "screen_damage.h"
 
 namespace sdlbackend {
@@ -90,6 +91,10 @@ void Copy(const Rows& r, bool overlap) {
   if (overlap && r.dst > r.src) {
     // Bottom up, so a row is read before a lower one lands on it.
     for (int y = r.h - 1; y >= 0; --y) memmove(r.dst + y * r.dstPitch, r.src + y * r.srcPitch, bytes);
+    return;
+  }
+  if (!overlap && r.srcBpp == 2) {
+    for (int y = 0; y < r.h; ++y) CopyRow16(r.dst + y * r.dstPitch, r.src + y * r.srcPitch, static_cast<size_t>(r.w));
     return;
   }
   for (int y = 0; y < r.h; ++y) memmove(r.dst + y * r.dstPitch, r.src + y * r.srcPitch, bytes);
@@ -267,6 +272,11 @@ void FillPixels(SDL_Surface* dst, const SDL_Rect& rect, Uint32 color) {
     SurfaceWritten(dst);
   const int bpp = dst->format->BytesPerPixel;
   Uint8* row = static_cast<Uint8*>(dst->pixels) + rect.y * dst->pitch + rect.x * bpp;
+  if (bpp == 2) {
+    for (int y = 0; y < rect.h; ++y, row += dst->pitch)
+      FillRow16(row, static_cast<Uint16>(color), static_cast<size_t>(rect.w));
+    return;
+  }
   for (int y = 0; y < rect.h; ++y, row += dst->pitch)
     for (int x = 0; x < rect.w; ++x) WritePixel(row + x * bpp, bpp, color);
 }

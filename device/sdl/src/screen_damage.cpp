@@ -8,6 +8,7 @@
 #include <string.h>
 
 #include "internal.h"
+#include "pixel_rows.h"
 
 namespace sdlbackend {
 
@@ -50,6 +51,10 @@ void CopyRect(const SDL_Surface* src, SDL_Surface* dst, const SDL_Rect& r) {
   const size_t bytes = static_cast<size_t>(r.w) * static_cast<size_t>(bpp);
   const Uint8* s = static_cast<const Uint8*>(src->pixels) + r.y * src->pitch + r.x * bpp;
   Uint8* d = static_cast<Uint8*>(dst->pixels) + r.y * dst->pitch + r.x * bpp;
+  if (bpp == 2) {
+    for (int y = 0; y < r.h; ++y, s += src->pitch, d += dst->pitch) CopyRow16(d, s, static_cast<size_t>(r.w));
+    return;
+  }
   for (int y = 0; y < r.h; ++y, s += src->pitch, d += dst->pitch) memcpy(d, s, bytes);
 }
 
