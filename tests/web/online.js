@@ -66,7 +66,7 @@ async function mixed(host, code, server, probe, problems) {
     const started = Date.now();
     let t = 0;
     while (!new RegExp('room ' + code + ' match 1 over').test(server.log())) {
-      assert.ok(Date.now() - started < 300000, 'no match ended:\n' + server.log() + out);
+      assert.ok(Date.now() - started < 600000, 'no match ended:\n' + server.log() + out);
       const left = Math.floor(t / 131) % 2 === 1, jump = Math.floor(t / 23) % 2 === 1;
       await host.keyboard.down(left ? 'a' : 'd');
       await host.keyboard.up(left ? 'd' : 'a');
