@@ -1,8 +1,10 @@
 // Online play on the page, in headless Chromium through a real parvona-server that serves the
-// site: one page creates a room, a second opens its link, both play, the second leaves; the
-// first page reads "the other player left", and the server found no hash mismatch.
+// site: one page creates a room, a second opens its link, both play a whole match by scripted
+// keys, then the second leaves in the middle of the next; the first page reads "the other
+// player left", and the server found no hash mismatch. The court's status line shows the
+// room's code while waiting, then the round trip.
 // With "mixed", the second player is the desktop's parvona-online under its own Xvfb instead,
-// playing a whole match, and every hash mismatch the server repaired is counted.
+// and every hash mismatch the server repaired is counted.
 // Usage: node online.js [pages|mixed]   (PARVONA_WEB_SITE, PARVONA_NATIVE_BUILD as for browser.js)
 'use strict';
 const assert = require('assert');
@@ -40,47 +42,71 @@ function startServer() {
   return {child, port, log: () => log};
 }
 
-// The page hosts, the desktop program joins; both play a whole match by scripted keys (the
-// desktop's through xdotool), each walking one way and the other and jumping on its own rhythm.
+const roomEnd = (server, code) =>
+  new RegExp('room ' + code + ' ended: [^;]+; (\\d+) ticks, (\\d+) matches, hash mismatches (\\d+)\\+(\\d+)').exec(server.log());
+
+// Both players' keys as functions of time (10 ms beats), each walking one way then the other and
+// jumping on its own rhythm, which ends every point; played until the server saw match 1 end.
+async function playWholeMatch(server, code, host, guestKey, probe) {
+  const held = {};
+  const hold = async (who, key, down) => {
+    if (!!held[who + ':' + key] === down) return;
+    held[who + ':' + key] = down;
+    if (who === 'host') await (down ? host.keyboard.down(key) : host.keyboard.up(key));
+    else await guestKey(key, down);
+  };
+  const started = Date.now();
+  let t = 0;
+  while (!new RegExp('room ' + code + ' match 1 over').test(server.log())) {
+    if (Date.now() - started > 480000) {
+      throw new Error(`no match ended in 8 minutes: the host confirmed tick ${await probe(host, 1)}, ` +
+                      `score ${await probe(host, 3)}:${await probe(host, 4)}; server log:\n` + server.log());
+    }
+    const left = Math.floor(t / 131) % 2 === 1, guestLeft = Math.floor(t / 137) % 2 === 1;
+    await hold('host', left ? 'd' : 'a', false);
+    await hold('host', left ? 'a' : 'd', true);
+    await hold('host', 'w', Math.floor(t / 23) % 2 === 1);
+    await hold('guest', guestLeft ? 'Right' : 'Left', false);
+    await hold('guest', guestLeft ? 'Left' : 'Right', true);
+    await hold('guest', 'Up', Math.floor(t / 28) % 2 === 1);
+    await sleep(20);
+    t = Math.floor((Date.now() - started) / 10);
+  }
+  for (const k of Object.keys(held).filter((k) => held[k])) await hold(...k.split(':'), false);
+  console.log(`whole match: ${Math.round((Date.now() - started) / 1000)} s, ${await probe(host, 1)} ticks confirmed by the host ` +
+              `page, its rollbacks ${await probe(host, 6)}, stalls ${await probe(host, 7)}`);
+}
+
+// The page hosts, the desktop program joins under Xvfb; its keys go through xdotool.
 async function mixed(host, code, server, probe, problems) {
-  const display = ':' + (200 + process.pid % 500);
+  const n = 200 + process.pid % 500, display = ':' + n;
   const xvfb = spawn('Xvfb', [display, '-screen', '0', '640x480x24', '-nolisten', 'tcp'], {stdio: 'ignore'});
   let desktop;
   let out = '';
   try {
-    await sleep(1000);
+    await until('Xvfb on ' + display, 30000, () => fs.existsSync('/tmp/.X11-unix/X' + n));
+    await sleep(500);
+    // The test runner's SDL_VIDEODRIVER=dummy would leave the desktop program without a window.
     desktop = spawn(path.join(NATIVE, 'parvona-online'), ['--join', code, `ws://127.0.0.1:${server.port}/`],
-        {cwd: ROOT, env: Object.assign({}, process.env, {DISPLAY: display, SDL_AUDIODRIVER: 'dummy'}), stdio: ['ignore', 'pipe', 'pipe']});
+        {cwd: ROOT, env: Object.assign({}, process.env, {DISPLAY: display, SDL_VIDEODRIVER: 'x11', SDL_AUDIODRIVER: 'dummy'}),
+         stdio: ['ignore', 'pipe', 'pipe']});
     desktop.stdout.on('data', (d) => { out += d; });
     desktop.stderr.on('data', (d) => { out += d; });
-    await until('the desktop to join', 30000, async () => (await probe(host, 0)) === 3);
+    try {
+      await until('the desktop to join', 30000, async () => (await probe(host, 0)) === 3);
+    } catch (e) {
+      throw new Error(e.message + '; parvona-online said:\n' + out);
+    }
     await host.focus('#screen');
     const xdotool = (...args) => execFileSync('xdotool', args, {env: Object.assign({}, process.env, {DISPLAY: display})});
     xdotool('mousemove', '320', '240');
-    const held = {};
-    const hold = (key, down) => {
-      if (!!held[key] === down) return;
-      held[key] = down;
-      xdotool(down ? 'keydown' : 'keyup', key);
-    };
-    const started = Date.now();
-    let t = 0;
-    while (!new RegExp('room ' + code + ' match 1 over').test(server.log())) {
-      assert.ok(Date.now() - started < 600000, 'no match ended:\n' + server.log() + out);
-      const left = Math.floor(t / 131) % 2 === 1, jump = Math.floor(t / 23) % 2 === 1;
-      await host.keyboard.down(left ? 'a' : 'd');
-      await host.keyboard.up(left ? 'd' : 'a');
-      if (jump) await host.keyboard.down('w'); else await host.keyboard.up('w');
-      const guestLeft = Math.floor(t / 137) % 2 === 1;
-      hold('Left', guestLeft);
-      hold('Right', !guestLeft);
-      hold('Up', Math.floor(t / 28) % 2 === 1);
-      await sleep(50);
-      t = Math.floor((Date.now() - started) / 10);
+    try {
+      await playWholeMatch(server, code, host, async (key, down) => xdotool(down ? 'keydown' : 'keyup', key), probe);
+    } catch (e) {
+      throw new Error(e.message + '\nparvona-online said:\n' + out);
     }
     await host.click('#online-leave');
-    const end = await until('the room to end', 10000, () =>
-      new RegExp('room ' + code + ' ended: [^;]+; (\\d+) ticks, (\\d+) matches, hash mismatches (\\d+)\\+(\\d+)').exec(server.log()));
+    const end = await until('the room to end', 10000, () => roomEnd(server, code));
     const repairs = (server.log().match(/hash mismatch at tick/g) || []).length;
     console.log(`mixed play: room ${code}, ${end[1]} ticks, ${end[2]} match(es), hash mismatches page ${end[3]}, ` +
                 `desktop ${end[4]}, states sent to repair them ${repairs}, page round trip ${await probe(host, 2)} ms`);
@@ -110,15 +136,17 @@ async function main() {
       browsers.push(await puppeteer.launch({executablePath: CHROMIUM, headless: true, userDataDir: profile, args: ARGS}));
     }
     const problems = [];
-    async function open(url, browser) {
+    async function open(url, browser, device) {
       const page = await browser.newPage();
-      await page.setViewport({width: 800, height: 800});
+      if (device) await page.emulate(device);
+      else await page.setViewport({width: 800, height: 800});
       page.on('pageerror', (e) => problems.push('page error: ' + e.message));
       page.on('console', (m) => { if (m.type() === 'error') problems.push('console: ' + m.text()); });
       await page.goto(url, {waitUntil: 'load'});
       return page;
     }
     const probe = (page, what) => page.evaluate((w) => Module._parvona_online_probe ? Module._parvona_online_probe(w) : -2, what);
+    const courtText = (page) => page.evaluate(() => Module.ccall('parvona_online_court_text', 'string', [], []));
     const base = `http://127.0.0.1:${server.port}/`;
 
     // The game's page offers online play.
@@ -131,39 +159,52 @@ async function main() {
     const link = await until('the link', 10000, () => host.evaluate(() => document.getElementById('online-link').value));
     assert.match(link, new RegExp('^http://127\\.0\\.0\\.1:' + server.port + '/#[A-Z2-9]{6}$'));
     const code = link.slice(-6);
-    await until('the code on the court', 5000, async () => (await probe(host, 0)) === 2);
+    await until('the code on the court', 5000, async () =>
+      (await probe(host, 0)) === 2 && (await courtText(host)) === 'room ' + code + ' - waiting for the other player');
 
     if (process.argv[2] === 'mixed') return await mixed(host, code, server, probe, problems);
 
-    // Opening the link joins.
-    const guest = await open(link, browsers[1]);
+    // Opening the link on a phone joins; the court shows the round trip once one is measured.
+    const guest = await open(link, browsers[1], puppeteer.KnownDevices['iPhone 13']);
     await until('both playing', 30000, async () => (await probe(host, 0)) === 3 && (await probe(guest, 0)) === 3);
+    assert.equal(await guest.evaluate(() => document.getElementById('online-create').hidden), true,
+                 'the invited page offers to create a room');
+    assert.equal(await guest.evaluate(() => document.getElementById('touch').hidden), false, 'no touch buttons on the phone');
+    // The phone's left button walks the guest's player, on both sides.
+    const box = await (await guest.$('#pad-left button[data-key="ArrowLeft"]')).boundingBox();
+    const touch = await guest.target().createCDPSession();
+    const x0 = await probe(host, 5);
+    await touch.send('Input.dispatchTouchEvent', {type: 'touchStart',
+      touchPoints: [{x: box.x + box.width / 2, y: box.y + box.height / 2, id: 1}]});
+    await until('the touch button to walk player 2', 10000, async () =>
+      (await probe(guest, 5)) <= x0 - 20 && (await probe(host, 5)) <= x0 - 20);
+    await touch.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
+    await until('the round trip on the court', 10000, async () =>
+      new RegExp('^room ' + code + ' - \\d+ ms$').test(await courtText(host)));
     await host.focus('#screen');
     await guest.focus('#screen');
-    for (let i = 0; i < 6; ++i) {
-      await host.keyboard.down('d'); await guest.keyboard.down('ArrowLeft');
-      await sleep(300);
-      await host.keyboard.up('d'); await guest.keyboard.up('ArrowLeft');
-      await host.keyboard.press('w');
-      await sleep(300);
-    }
+    await playWholeMatch(server, code, host, (key, down) =>
+      (down ? guest.keyboard.down('Arrow' + key) : guest.keyboard.up('Arrow' + key)), probe);
     const confirmed = await probe(host, 1);
-    assert.ok(confirmed > 200, 'the host confirmed only ' + confirmed + ' ticks');
+    assert.ok(confirmed > 1000, 'the host confirmed only ' + confirmed + ' ticks');
     const rtt = await probe(host, 2);
     assert.ok(rtt >= 0, 'no round trip measured');
 
-    // The guest leaves: the host's page says so and can create another room.
+    // The guest leaves in the middle of the next match: the host's page and court say so, and it
+    // can create another room.
+    await sleep(1500);
     await guest.click('#online-leave');
     await until('the host to hear it', 10000, async () => (await probe(host, 0)) === 4);
-    const state = await host.evaluate(() => document.getElementById('online-state').textContent);
-    assert.match(state, /the other player left/);
+    await until('the page to say so', 5000, () =>
+      host.evaluate(() => /the other player left/.test(document.getElementById('online-state').textContent)));
+    await until('the court to say so', 5000, async () => /^the other player left/.test(await courtText(host)));
     assert.equal(await host.evaluate(() => document.getElementById('online-create').disabled), false);
-    const end = await until('the room to end', 5000, () => {
-      const m = new RegExp('room ' + code + ' ended: [^;]+; (\\d+) ticks, (\\d+) matches, hash mismatches (\\d+)\\+(\\d+)').exec(server.log());
-      return m;
-    });
+    assert.equal(await guest.evaluate(() => document.getElementById('online-create').hidden), false,
+                 'the page that left offers no room of its own');
+    const end = await until('the room to end', 5000, () => roomEnd(server, code));
     const mismatches = Number(end[3]) + Number(end[4]);
-    console.log(`online pages: room ${code}, ${end[1]} ticks, round trip ${rtt} ms, hash mismatches ${mismatches}`);
+    console.log(`online pages: room ${code}, ${end[1]} ticks, ${end[2]} match(es), round trip ${rtt} ms, hash mismatches ${mismatches}`);
+    assert.equal(end[2], '1');
     assert.equal(mismatches, 0, 'hash mismatches between the pages and the server:\n' + server.log());
     assert.deepEqual(problems, []);
   } finally {

@@ -47,6 +47,7 @@ struct Session {
   int lastPhase = -1;
 };
 std::unique_ptr<Session> session;
+std::string courtText;  // the status line as last drawn
 double startMs = 0;
 long long beats = 0;
 
@@ -132,6 +133,7 @@ void Pass() {
   if (due > 0) {
     ctx.match = s.sim.State();
     DrawCourt(text);
+    courtText = text;
   }
 }
 
@@ -184,7 +186,9 @@ EMSCRIPTEN_KEEPALIVE int parvona_online_start(const char* url, const char* code)
   return 0;
 }
 
-// The page's leave button, and its test probes: the phase (ClientPhase), the confirmed tick.
+// The page's leave button, and its test probes: the phase (ClientPhase), the confirmed tick,
+// the round trip, the score, player 2's x, rollbacks and stalls, and the status line as the
+// court last showed it.
 EMSCRIPTEN_KEEPALIVE void parvona_online_leave() {
   if (session) session->core.Leave();
 }
@@ -197,9 +201,21 @@ EMSCRIPTEN_KEEPALIVE int parvona_online_probe(int what) {
       return static_cast<int>(session->core.ConfirmedTick());
     case 2:
       return session->core.Stats().rttMs;
+    case 3:
+      return session->sim.State().scoreboard.points1;
+    case 4:
+      return session->sim.State().scoreboard.points2;
+    case 5:
+      return static_cast<int>(session->sim.State().player2.x);
+    case 6:
+      return static_cast<int>(session->core.Stats().rollbacks);
+    case 7:
+      return static_cast<int>(session->core.Stats().stalls);
     default:
       return -1;
   }
 }
+
+EMSCRIPTEN_KEEPALIVE const char* parvona_online_court_text() { return courtText.c_str(); }
 
 }  // extern "C"
