@@ -11,12 +11,16 @@ if(TARGET parvona-server)
   configure_file(packaging/parvona-server.service ${_made}/parvona-server.service @ONLY)
   install(FILES ${_made}/parvona-server.service DESTINATION lib/systemd/system)
 endif()
-if(TARGET parvona-server AND EXISTS ${PROJECT_SOURCE_DIR}/packaging/parvona-server.6)
-  add_custom_command(OUTPUT ${_made}/parvona-server.6.gz
-    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/packaging/parvona-server.6 ${_made}/gz/parvona-server.6
-    COMMAND gzip -9nf ${_made}/gz/parvona-server.6
-    COMMAND ${CMAKE_COMMAND} -E rename ${_made}/gz/parvona-server.6.gz ${_made}/parvona-server.6.gz
-    DEPENDS ${PROJECT_SOURCE_DIR}/packaging/parvona-server.6 VERBATIM)
-  add_custom_target(parvona_server_manual ALL DEPENDS ${_made}/parvona-server.6.gz)
-  install(FILES ${_made}/parvona-server.6.gz DESTINATION share/man/man6)
-endif()
+# Their manual pages, gzipped at build time as dh_installman would.
+foreach(program parvona-online parvona-server)
+  if(TARGET ${program} AND EXISTS ${PROJECT_SOURCE_DIR}/packaging/${program}.6)
+    add_custom_command(OUTPUT ${_made}/${program}.6.gz
+      COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/packaging/${program}.6 ${_made}/gz/${program}.6
+      COMMAND gzip -9nf ${_made}/gz/${program}.6
+      COMMAND ${CMAKE_COMMAND} -E rename ${_made}/gz/${program}.6.gz ${_made}/${program}.6.gz
+      DEPENDS ${PROJECT_SOURCE_DIR}/packaging/${program}.6 VERBATIM)
+    string(REPLACE "-" "_" _target ${program}_manual)
+    add_custom_target(${_target} ALL DEPENDS ${_made}/${program}.6.gz)
+    install(FILES ${_made}/${program}.6.gz DESTINATION share/man/man6)
+  endif()
+endforeach()

@@ -39,7 +39,7 @@ for f in andar.wav cabezazo.wav comienzo.wav fallo.wav fallo2.wav fintiempo.wav 
   expected+=$'\n'"share/games/parvona/data/$f"
 done
 for size in 128 256 32 48 64; do expected+=$'\n'"share/icons/hicolor/${size}x${size}/apps/parvona.png"; done
-expected+=$'\n'"share/man/man6/parvona-server.6.gz"
+expected+=$'\n'"share/man/man6/parvona-online.6.gz"$'\n'"share/man/man6/parvona-server.6.gz"
 expected+=$'\n'"share/man/man6/parvona-check.6.gz"$'\n'"share/man/man6/parvona-trace.6.gz"$'\n'"share/man/man6/parvona.6.gz"
 expected+=$'\n'"share/metainfo/io.github.parvona.parvona.metainfo.xml"
 actual=$(cd "$work" && find . -type f | sed 's#^\./##' | LC_ALL=C sort)
