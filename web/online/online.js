@@ -11,9 +11,16 @@ var Module = (function() {
   var state = document.getElementById('online-state');
   var loading = document.getElementById('loading');
   var touch = document.getElementById('touch');
+  var intro = document.getElementById('online-intro');
   var ready = false;
   var code = /^#([A-HJ-KM-NP-Z2-9]{6})$/i.exec(location.hash);
   var server = (location.protocol === 'https:' ? 'wss://' : 'ws://') + location.host + '/';
+
+  // Whoever opens a link is invited: the page joins, and offers a room of their own only after.
+  if (code) {
+    intro.textContent = 'You were invited to room ' + code[1].toUpperCase() + ': you play on the right.';
+    create.hidden = true;
+  }
 
   function start(roomCode) {
     if (!ready) return;
@@ -33,6 +40,7 @@ var Module = (function() {
   document.getElementById('online-leave').addEventListener('click', function() {
     if (ready) Module._parvona_online_leave();
     create.disabled = false;
+    create.hidden = false;
   });
 
   // Touch buttons stand for the arrow keys, which drive this page's player.
@@ -70,6 +78,7 @@ var Module = (function() {
       if (phase === 4) {
         state.textContent = text;
         create.disabled = false;
+        create.hidden = false;
         code = null;
       }
     },
