@@ -6,4 +6,6 @@ struct GameContext;
 struct Scoreboard;
 
 int DrawFrame(const GameContext& ctx);
+// The court of ctx.match on the screen, not yet shown: what online play draws its status on.
+void DrawCourt(const GameContext& ctx);
 void DrawScores(const Scoreboard& scoreboard, SDL_Surface* digits, SDL_Surface* screen);

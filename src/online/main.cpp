@@ -18,10 +18,10 @@
 #include "net/client_core.h"
 #include "online/address.h"
 #include "online/court_status.h"
+#include "online/frame.h"
 #include "online/game_sim.h"
 #include "online/local_buttons.h"
 #include "online/status.h"
-#include "present/draw.h"
 #include "present/sound.h"
 #include "version.h"
 
@@ -148,18 +148,6 @@ Request PollOnlineEvents(bool ended) {
     }
   }
   return request;
-}
-
-void DrawOnlineFrame(GameContext& ctx, const CourtStatus& status, const std::string& text) {
-  const MatchState& m = ctx.match;
-  DrawBackground(ctx.screen, ctx.background);
-  DrawPlayer(m.player1, ctx.sprites.player1, ctx.screen);
-  DrawPlayer(m.player2, ctx.sprites.player2, ctx.screen);
-  DrawBall(m.ball, ctx.sprites.ball, ctx.screen);
-  DrawNumber(ctx.sprites.digits, m.scoreboard.points1, 20, ctx.screen);
-  DrawNumber(ctx.sprites.digits, m.scoreboard.points2, 550, ctx.screen);
-  status.Draw(ctx.screen, text);
-  PresentFrame(ctx.screen);
 }
 
 }  // namespace
