@@ -15,6 +15,7 @@
 #include "app/startup.h"
 #include "court/player.h"
 #include "hw/registers.h"
+#include "page_pads.h"
 #include "present/sound.h"
 
 // What the page hears from the game (page.js sets these hooks on Module).
@@ -48,11 +49,6 @@ class BrowserDriver : public PassDriver {
 
 BrowserDriver driver;
 
-// The page's first two game pads as the page last handed them over (parvona_pad_state).
-PadReading pagePads[2];
-
-PadReading PagePad(int index, SDL_Joystick*) { return index == 0 || index == 1 ? pagePads[index] : PadReading{}; }
-
 void EndGame() {
   emscripten_cancel_main_loop();
   running = false;
@@ -72,7 +68,7 @@ int Start() {
   }
   // The page's pads, read with the desktop's own mapping.
   StartPads();
-  UsePadSource(PagePad);
+  UsePagePads();
   running = true;
   emscripten_set_main_loop(Pass, 0, 0);
   return 0;
@@ -102,17 +98,6 @@ EMSCRIPTEN_KEEPALIVE int parvona_start_again() {
 // of the device's buttons, through the game's event poll as the device's own would come.
 EMSCRIPTEN_KEEPALIVE void parvona_button_event(int button, int pressed) {
   QueueInput(ButtonInput(button, pressed != 0));
-}
-
-// The page's game pad `index` (0 or 1), from the Gamepad API before every pass: its
-// d-pad as a hat (SDL_HAT_* bits), its first stick's x in SDL's range, its buttons
-// (bit n = button n pressed). The game reads it as the desktop reads a PC pad.
-EMSCRIPTEN_KEEPALIVE void parvona_pad_state(int index, int hat, int stickX, unsigned buttons) {
-  if (index != 0 && index != 1) return;
-  PadReading& pad = pagePads[index];
-  pad.hat = static_cast<Uint8>(hat);
-  pad.stickX = static_cast<Sint16>(stickX < -32768 ? -32768 : stickX > 32767 ? 32767 : stickX);
-  pad.buttons = buttons;
 }
 
 // The page's mode-switch button: the mode button's release, through the game's event poll.

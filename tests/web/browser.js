@@ -43,27 +43,6 @@ function frozenClock() {
   window.parvonaTestAdvanceClock = (ms) => { advanced += ms; };
 }
 
-// navigator.getGamepads answering with the test's own pads.
-function fakePads() {
-  window.parvonaTestPads = [];
-  Object.defineProperty(Navigator.prototype, 'getGamepads', {
-    configurable: true,
-    value: () => window.parvonaTestPads,
-  });
-  window.parvonaTestAddPad = () => {
-    const pad = {
-      id: 'test pad', index: window.parvonaTestPads.length, connected: true, mapping: 'standard', timestamp: 0,
-      axes: [0, 0, 0, 0], buttons: Array.from({length: 17}, () => ({pressed: false, touched: false, value: 0})),
-    };
-    window.parvonaTestPads.push(pad);
-    return pad.index;
-  };
-  window.parvonaTestPadButton = (pad, button, down) => {
-    Object.assign(window.parvonaTestPads[pad].buttons[button], {pressed: down, value: down ? 1 : 0});
-  };
-  window.parvonaTestPadAxis = (pad, axis, value) => { window.parvonaTestPads[pad].axes[axis] = value; };
-}
-
 // Every AudioBufferSourceNode started, by its buffer's length in seconds.
 function recordSounds() {
   window.parvonaTestSounds = [];
@@ -329,7 +308,7 @@ const CASES = {
   },
 
   async 'a game pad moves player 1 and neither quits nor switches'(h) {
-    const page = await H.openGame(h, {beforeLoad: fakePads});
+    const page = await H.openGame(h, {beforeLoad: H.fakePads});
     const pad = await page.evaluate(() => window.parvonaTestAddPad());
     const x0 = await H.probe(page, PROBE.p1x);
     await page.evaluate((p) => window.parvonaTestPadButton(p, 15, true), pad);  // d-pad right
@@ -362,7 +341,7 @@ const CASES = {
   },
 
   async 'any of a pad\'s first four buttons makes player 1 jump, as on the desktop'(h) {
-    const page = await H.openGame(h, {beforeLoad: fakePads});
+    const page = await H.openGame(h, {beforeLoad: H.fakePads});
     const pad = await page.evaluate(() => window.parvonaTestAddPad());
     for (const b of [2, 1, 3]) {
       await H.waitProbe(page, PROBE.p1y, (y) => y === GROUND, 'player 1 did not land');

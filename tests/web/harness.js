@@ -148,7 +148,28 @@ function shareWithin565(a, b, pixels = a.length / 4) {
   return same / pixels;
 }
 
+// navigator.getGamepads answering with the test's own pads (run in the page before it loads).
+function fakePads() {
+  window.parvonaTestPads = [];
+  Object.defineProperty(Navigator.prototype, 'getGamepads', {
+    configurable: true,
+    value: () => window.parvonaTestPads,
+  });
+  window.parvonaTestAddPad = () => {
+    const pad = {
+      id: 'test pad', index: window.parvonaTestPads.length, connected: true, mapping: 'standard', timestamp: 0,
+      axes: [0, 0, 0, 0], buttons: Array.from({length: 17}, () => ({pressed: false, touched: false, value: 0})),
+    };
+    window.parvonaTestPads.push(pad);
+    return pad.index;
+  };
+  window.parvonaTestPadButton = (pad, button, down) => {
+    Object.assign(window.parvonaTestPads[pad].buttons[button], {pressed: down, value: down ? 1 : 0});
+  };
+  window.parvonaTestPadAxis = (pad, axis, value) => { window.parvonaTestPads[pad].axes[axis] = value; };
+}
+
 module.exports = {
   ROOT, SITE, NATIVE_TRACE, CHROMIUM_ARGS, CHROMIUM, openBrowser, openGame, waitFrames, probe, waitProbe,
-  PROBE, canvasPixels, readBmp24, shareWithin565, loadPuppeteer,
+  PROBE, canvasPixels, readBmp24, shareWithin565, loadPuppeteer, fakePads,
 };

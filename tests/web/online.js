@@ -1,5 +1,6 @@
 // Online play on the page, in headless Chromium through a real parvona-server that serves the
-// site: one page creates a room, a second opens its link, both play a whole match by scripted
+// site: one page creates a room, a second (a phone) opens its link; the phone's touch button and
+// the first page's game pad each walk their own player; both play a whole match by scripted
 // keys, then the second leaves in the middle of the next; the first page reads "the other
 // player left", and the server found no hash mismatch. The court's status line shows the
 // room's code while waiting, then the round trip.
@@ -12,6 +13,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const {spawn, execFileSync} = require('child_process');
+const {fakePads} = require('./harness.js');
 
 const ROOT = path.resolve(__dirname, '../..');
 const SITE = process.env.PARVONA_WEB_SITE || path.join(ROOT, 'build-web');
@@ -138,6 +140,7 @@ async function main() {
     const problems = [];
     async function open(url, browser, device) {
       const page = await browser.newPage();
+      await page.evaluateOnNewDocument(fakePads);
       if (device) await page.emulate(device);
       else await page.setViewport({width: 800, height: 800});
       page.on('pageerror', (e) => problems.push('page error: ' + e.message));
@@ -171,7 +174,7 @@ async function main() {
                  'the invited page offers to create a room');
     assert.equal(await guest.evaluate(() => document.getElementById('touch').hidden), false, 'no touch buttons on the phone');
     // The phone's left button walks the guest's player, on both sides.
-    const box = await (await guest.$('#pad-left button[data-key="ArrowLeft"]')).boundingBox();
+    const box = await (await guest.$('#touch-left')).boundingBox();
     const touch = await guest.target().createCDPSession();
     const x0 = await probe(host, 5);
     await touch.send('Input.dispatchTouchEvent', {type: 'touchStart',
@@ -179,6 +182,13 @@ async function main() {
     await until('the touch button to walk player 2', 10000, async () =>
       (await probe(guest, 5)) <= x0 - 20 && (await probe(host, 5)) <= x0 - 20);
     await touch.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
+    // The host's game pad walks the host's player, on both sides.
+    const pad = await host.evaluate(() => window.parvonaTestAddPad());
+    const p1x = await probe(host, 8);
+    await host.evaluate((p) => window.parvonaTestPadButton(p, 15, true), pad);  // d-pad right
+    await until('the pad to walk player 1', 10000, async () =>
+      (await probe(host, 8)) >= p1x + 20 && (await probe(guest, 8)) >= p1x + 20);
+    await host.evaluate((p) => window.parvonaTestPadButton(p, 15, false), pad);
     await until('the round trip on the court', 10000, async () =>
       new RegExp('^room ' + code + ' - \\d+ ms$').test(await courtText(host)));
     await host.focus('#screen');

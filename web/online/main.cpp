@@ -17,10 +17,11 @@
 #include "hw/registers.h"
 #include "net/client_core.h"
 #include "online/court_status.h"
+#include "online/frame.h"
 #include "online/game_sim.h"
 #include "online/local_buttons.h"
 #include "online/status.h"
-#include "present/draw.h"
+#include "page_pads.h"
 #include "present/sound.h"
 
 // What the page hears: the room's code once the server gave it, and the phase as it changes.
@@ -77,18 +78,6 @@ void SendOutgoing(Session& s) {
     emscripten_websocket_send_binary(s.socket, m.data(), static_cast<uint32_t>(m.size()));
 }
 
-void DrawCourt(const std::string& text) {
-  const MatchState& m = ctx.match;
-  DrawBackground(ctx.screen, ctx.background);
-  DrawPlayer(m.player1, ctx.sprites.player1, ctx.screen);
-  DrawPlayer(m.player2, ctx.sprites.player2, ctx.screen);
-  DrawBall(m.ball, ctx.sprites.ball, ctx.screen);
-  DrawNumber(ctx.sprites.digits, m.scoreboard.points1, 20, ctx.screen);
-  DrawNumber(ctx.sprites.digits, m.scoreboard.points2, 550, ctx.screen);
-  status.Draw(ctx.screen, text);
-  PresentFrame(ctx.screen);
-}
-
 // Quit leaves the room; the volume keys stay this page's; the mode switch does nothing online.
 void PollEvents(Session& s) {
   SDL_Event event;
@@ -132,7 +121,7 @@ void Pass() {
   }
   if (due > 0) {
     ctx.match = s.sim.State();
-    DrawCourt(text);
+    DrawOnlineFrame(ctx, status, text);
     courtText = text;
   }
 }
@@ -144,6 +133,9 @@ int main() {
   StartOptions start;
   start.mode = GameMode::TwoPlayer;
   if (StartUp(ctx, start) != 0) return 1;
+  // The page's pads, read with the desktop's own mapping.
+  StartPads();
+  UsePagePads();
   status.Load();
   startMs = emscripten_get_now();
   emscripten_set_main_loop(Pass, 0, 0);
@@ -187,8 +179,8 @@ EMSCRIPTEN_KEEPALIVE int parvona_online_start(const char* url, const char* code)
 }
 
 // The page's leave button, and its test probes: the phase (ClientPhase), the confirmed tick,
-// the round trip, the score, player 2's x, rollbacks and stalls, and the status line as the
-// court last showed it.
+// the round trip, the score, player 2's x, rollbacks and stalls, player 1's x, and the status
+// line as the court last showed it.
 EMSCRIPTEN_KEEPALIVE void parvona_online_leave() {
   if (session) session->core.Leave();
 }
@@ -211,6 +203,8 @@ EMSCRIPTEN_KEEPALIVE int parvona_online_probe(int what) {
       return static_cast<int>(session->core.Stats().rollbacks);
     case 7:
       return static_cast<int>(session->core.Stats().stalls);
+    case 8:
+      return static_cast<int>(session->sim.State().player1.x);
     default:
       return -1;
   }

@@ -43,24 +43,13 @@ var Module = (function() {
     create.hidden = false;
   });
 
-  // Touch buttons stand for the arrow keys, which drive this page's player.
-  if ('ontouchstart' in window || navigator.maxTouchPoints > 0) {
-    touch.hidden = false;
-    document.body.classList.add('touch');
-  }
-  Array.prototype.forEach.call(touch.querySelectorAll('button'), function(b) {
-    function send(type) {
-      var key = b.getAttribute('data-key');
-      var codes = {ArrowLeft: 37, ArrowRight: 39, ArrowUp: 38};
-      window.dispatchEvent(new KeyboardEvent(type, {key: key, code: key, keyCode: codes[key], which: codes[key], bubbles: true}));
-    }
-    b.addEventListener('pointerdown', function(e) { e.preventDefault(); send('keydown'); });
-    b.addEventListener('pointerup', function(e) { e.preventDefault(); send('keyup'); });
-    b.addEventListener('pointercancel', function() { send('keyup'); });
-  });
+  // Touch buttons and pads drive this page's player, whichever side it plays.
+  var controls = ParvonaControls(touch);
 
   return {
     canvas: canvas,
+    deviceButtons: controls.deviceButtons,
+    preMainLoop: function() { controls.read(ready); },
     onRuntimeInitialized: function() {
       ready = true;
       loading.hidden = true;
