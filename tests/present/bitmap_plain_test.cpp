@@ -14,7 +14,7 @@
 #include "formats/bmp_convert.h"
 #include "formats/bmp_plain.h"
 #include "formats/le_bytes.h"
-#include "reliability/crafted_files.h"
+#include "support/crafted_files.h"
 #include "support/headless_game.h"
 #include "support/tool_files.h"
 
