@@ -1,10 +1,15 @@
-// Arbitrary bytes through the game's bitmap loading path (check, RLE decoding), then drawn the ways the game draws.
+// Arbitrary bytes through the game's bitmap loading paths (check, RLE decoding, the browser's plain
+// form), then drawn the ways the game draws.
 #include <SDL.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <initializer_list>
 
+#include <vector>
+
+#include "formats/bmp_plain.h"
+#include "formats/le_bytes.h"
 #include "present/bitmap.h"
 #include "present/draw.h"
 
@@ -36,6 +41,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // The browser's way in: a file the game accepts becomes exactly its pixels in the plain form.
+  std::vector<std::uint8_t> plain;
+  if (PlainBitmap(data, size, plain) == BmpFault::None) {
+    const std::uint64_t w = Le32(plain.data() + 18), h = 0u - Le32(plain.data() + 22);
+    if (plain.size() != PlainBitmapPixelOffset + w * (h & 0xFFFFFFFFu) * 4) abort();
+  } else if (!plain.empty()) {
+    abort();
+  }
   // Backgrounds load without the colour key, strips with it: odd sizes take the strips' way.
   SDL_Surface* bitmap = LoadBitmapFromMemory(data, size, static_cast<int>(size % 2));
   if (bitmap) {

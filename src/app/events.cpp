@@ -85,16 +85,6 @@ Flow HandleEvent(const SDL_Event& event) {
   return Flow::GoOn;
 }
 
-SDL_Event JoystickButtonEvent(int button, bool pressed) {
-  SDL_Event event{};
-  event.type = pressed ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP;
-  event.jbutton.type = event.type;
-  event.jbutton.which = 0;
-  event.jbutton.button = static_cast<Uint8>(button);
-  event.jbutton.state = pressed ? SDL_PRESSED : SDL_RELEASED;
-  return event;
-}
-
 Flow PollEvents() {
   SDL_Event event;
   while (SDL_PollEvent(&event))

@@ -31,8 +31,6 @@ void ClearQueuedInput();
 int InputsForEvent(const SDL_Event& event, GameInput inputs[2]);
 // An SDL event as the game's input, acted on (HandleInput).
 Flow HandleEvent(const SDL_Event& event);
-// A button of joystick 0 going down or up, as SDL delivers it (for tests of SDL's side).
-SDL_Event JoystickButtonEvent(int button, bool pressed);
 // Reads SDL's queue, then the queued inputs, until both are empty or a quit is seen
 // (the rest stays queued).
 Flow PollEvents();

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "formats/bmp_convert.h"
+#include "present/bitmap_form.h"
 #include "present/data_file.h"
 
 SDL_Surface* LoadBitmap(const char* path, int colourKey) {
@@ -14,13 +14,9 @@ SDL_Surface* LoadBitmap(const char* path, int colourKey) {
 
 SDL_Surface* LoadBitmapFromMemory(const std::uint8_t* bytes, std::size_t size, int colourKey) {
   // A damaged header can crash SDL's loader or a later blit: such a file
-  // counts as one that did not load. A file SDL reads right reaches it as it is.
-  const PreparedBitmap prepared = PrepareBitmap(bytes, size);
-  if (prepared.fault != BmpFault::None) return nullptr;
-  if (prepared.change != BmpChange::None) {
-    bytes = prepared.converted.data();
-    size = prepared.converted.size();
-  }
+  // counts as one that did not load.
+  std::vector<std::uint8_t> storage;
+  if (BitmapForSdl(bytes, size, storage) != BmpFault::None) return nullptr;
   SDL_Surface* loaded = SDL_LoadBMP_RW(SDL_RWFromConstMem(bytes, static_cast<int>(size)), 1);
   if (!loaded) return nullptr;
   SDL_Surface* surface = loaded;

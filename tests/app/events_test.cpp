@@ -1,10 +1,15 @@
-// The event poll: quit on a press, volume and mode switch on a release, keys as buttons.
+// The event poll: quit on a press, volume and mode switch on a release, SDL's events and
+// keys turned into the game's inputs where they arrive.
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 #include "app/buttons.h"
 #include "app/events.h"
 #include "app/match.h"
 #include "support/headless_game.h"
+#include "support/sdl_events.h"
 
 namespace {
 
@@ -14,14 +19,7 @@ class EventsTest : public GameTest {
     GameTest::SetUp();
     SetMasterVolume(40);
   }
-  static void PushKey(Uint8 type, SDLKey key) {
-    SDL_Event e{};
-    e.type = type;
-    e.key.type = type;
-    e.key.keysym.sym = key;
-    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-    ASSERT_EQ(SDL_PushEvent(&e), 0);
-  }
+  static void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 0); }
   static int Queued() {
     int n = 0;
     SDL_Event e;
@@ -31,24 +29,37 @@ class EventsTest : public GameTest {
 };
 
 TEST_F(EventsTest, QuitStopsReadingTheQueue) {
-  PushButton(Button::Quit, true);
-  PushButton(Button::VolumeUp, false);
+  QueueButton(Button::Quit, true);
+  QueueButton(Button::VolumeUp, false);
   EXPECT_EQ(PollEvents(), Flow::Quit);
-  EXPECT_EQ(MasterVolume(), 40) << "the event after the quit must stay unread";
-  EXPECT_EQ(Queued(), 1);
+  EXPECT_EQ(MasterVolume(), 40) << "the input after the quit must stay unread";
   EXPECT_TRUE(sounds.empty());
+  EXPECT_EQ(PollEvents(), Flow::GoOn);
+  EXPECT_EQ(MasterVolume(), 80) << "the next poll reads what the quit left";
 
+  // SDL's queue is read first, and its quit leaves both SDL's events and the game's.
   SDL_Event quit{};
   quit.type = SDL_QUIT;
-  ASSERT_EQ(SDL_PushEvent(&quit), 0);
-  PushButton(Button::ModeSwitch, false);
+  Push(quit);
+  Push(KeyEvent(SDL_KEYUP, SDLK_m));
+  QueueButton(Button::ModeSwitch, false);
   EXPECT_EQ(PollEvents(), Flow::Quit);
   EXPECT_EQ(switchRequested, 0);
   EXPECT_EQ(Queued(), 1);
+  EXPECT_EQ(PollEvents(), Flow::GoOn);
+  EXPECT_EQ(switchRequested, 1);
+}
+
+TEST_F(EventsTest, SdlEventsComeBeforeQueuedInputs) {
+  QueueButton(Button::Quit, true);
+  Push(KeyEvent(SDL_KEYUP, SDLK_EQUALS));
+  EXPECT_EQ(PollEvents(), Flow::Quit);
+  EXPECT_EQ(MasterVolume(), 80);
 }
 
 TEST_F(EventsTest, ReleasingQuitDoesNothing) {
-  PushButton(Button::Quit, false);
+  EXPECT_EQ(HandleInput(ButtonInput(Button::Quit, false)), Flow::GoOn);
+  QueueButton(Button::Quit, false);
   EXPECT_EQ(PollEvents(), Flow::GoOn);
 }
 
@@ -71,16 +82,48 @@ TEST_F(EventsTest, ModeAndVolumeButtonsActOnReleaseOnly) {
     SetMasterVolume(40);
     switchRequested = 0;
     sounds.clear();
-    PushButton(c.button, true);
-    EXPECT_EQ(PollEvents(), Flow::GoOn);
+    EXPECT_EQ(HandleInput(ButtonInput(c.button, true)), Flow::GoOn);
     EXPECT_EQ(MasterVolume(), 40);
     EXPECT_EQ(switchRequested, 0);
     EXPECT_TRUE(sounds.empty());
-    PushButton(c.button, false);
-    EXPECT_EQ(PollEvents(), Flow::GoOn);
+    EXPECT_EQ(HandleInput(ButtonInput(c.button, false)), Flow::GoOn);
     EXPECT_EQ(MasterVolume(), c.volumeAfterRelease);
     EXPECT_EQ(switchRequested, c.switchAfterRelease);
     EXPECT_EQ(sounds, c.soundsAfterRelease);
+  }
+}
+
+// The edge itself: what each SDL event becomes.
+TEST_F(EventsTest, SdlEventsBecomeTheGamesInputs) {
+  SDL_Event quit{}, motion{};
+  quit.type = SDL_QUIT;
+  motion.type = SDL_MOUSEMOTION;
+  struct Case {
+    SDL_Event event;
+    std::vector<GameInput> inputs;
+  } cases[] = {
+      {quit, {{GameInputKind::Quit, 0}}},
+      {motion, {}},
+      {JoyButtonEvent(SDL_JOYBUTTONDOWN, 0, Button::Quit), {ButtonInput(Button::Quit, true)}},
+      {JoyButtonEvent(SDL_JOYBUTTONUP, 0, Button::ModeSwitch), {ButtonInput(Button::ModeSwitch, false)}},
+      {JoyButtonEvent(SDL_JOYBUTTONDOWN, 0, 0), {ButtonInput(0, true)}},
+      {JoyButtonEvent(SDL_JOYBUTTONUP, 0, 18), {ButtonInput(18, false)}},
+      {KeyEvent(SDL_KEYDOWN, SDLK_ESCAPE), {ButtonInput(Button::Quit, true)}},
+      {KeyEvent(SDL_KEYUP, SDLK_m), {ButtonInput(Button::ModeSwitch, false)}},
+      {KeyEvent(SDL_KEYDOWN, SDLK_w),
+       {ButtonInput(Button::P1JumpVsCpu, true), ButtonInput(Button::P1JumpTwoPlayer, true)}},
+      {KeyEvent(SDL_KEYDOWN, SDLK_F1), {}},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE("case " + std::to_string(n++));
+    GameInput got[2];
+    const int count = InputsForEvent(c.event, got);
+    ASSERT_EQ(count, static_cast<int>(c.inputs.size()));
+    for (int i = 0; i < count; ++i) {
+      EXPECT_EQ(got[i].kind, c.inputs[i].kind);
+      EXPECT_EQ(got[i].button, c.inputs[i].button);
+    }
   }
 }
 
@@ -101,10 +144,10 @@ TEST_F(EventsTest, KeysTakeTheirButtonsPath) {
     SCOPED_TRACE(SDL_GetKeyName(c.key));
     SetMasterVolume(40);
     switchRequested = 0;
-    PushKey(SDL_KEYDOWN, c.key);
+    Push(KeyEvent(SDL_KEYDOWN, c.key));
     EXPECT_EQ(PollEvents(), c.afterPress);
     EXPECT_EQ(MasterVolume(), 40);
-    PushKey(SDL_KEYUP, c.key);
+    Push(KeyEvent(SDL_KEYUP, c.key));
     EXPECT_EQ(PollEvents(), Flow::GoOn);
     EXPECT_EQ(MasterVolume(), c.volumeAfterRelease);
     EXPECT_EQ(switchRequested, c.switchAfterRelease);

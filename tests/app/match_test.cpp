@@ -119,7 +119,7 @@ TEST_F(MatchTest, ModeSwitchWithAMissingPictureKeepsTheOldObjects) {
   MarkOldMatch(ctx);
   const MatchSprites oldSprites = ctx.sprites;
   data.remove("personaje_2.bmp");
-  PushButton(Button::ModeSwitch, false);
+  QueueButton(Button::ModeSwitch, false);
   ASSERT_EQ(Pass(1), Flow::GoOn);
   EXPECT_EQ(ctx.match.mode, GameMode::TwoPlayer);
   EXPECT_EQ(ctx.match.ball.state, BallState::ServeIn);
@@ -190,7 +190,7 @@ TEST_F(MatchTest, AScorePastFifteenEndsTheMatchToo) {
 TEST_F(MatchTest, ModeSwitchHappensAtTheEndOfThePassFirstTick) {
   ctx.match.scoreboard.points1 = 7;
   SDL_Surface* oldBall = ctx.sprites.ball;
-  PushButton(Button::ModeSwitch, false);
+  QueueButton(Button::ModeSwitch, false);
   ASSERT_EQ(Pass(3), Flow::GoOn);
   EXPECT_EQ(ctx.match.mode, GameMode::TwoPlayer);
   EXPECT_EQ(ctx.background, backgroundB);
@@ -201,15 +201,15 @@ TEST_F(MatchTest, ModeSwitchHappensAtTheEndOfThePassFirstTick) {
   EXPECT_EQ(ctx.match.ball.timer, 126);
   EXPECT_EQ(switchRequested, 0);
 
-  PushButton(Button::ModeSwitch, false);
+  QueueButton(Button::ModeSwitch, false);
   ASSERT_EQ(Pass(1), Flow::GoOn);
   EXPECT_EQ(ctx.match.mode, GameMode::VsCpu);
   EXPECT_EQ(ctx.background, backgroundA);
 }
 
 TEST_F(MatchTest, TwoReleasesInOnePassGiveOneSwitch) {
-  PushButton(Button::ModeSwitch, false);
-  PushButton(Button::ModeSwitch, false);
+  QueueButton(Button::ModeSwitch, false);
+  QueueButton(Button::ModeSwitch, false);
   ASSERT_EQ(Pass(2), Flow::GoOn);
   EXPECT_EQ(ctx.match.mode, GameMode::TwoPlayer);
   EXPECT_EQ(sounds, (std::vector<SoundId>{SoundId::ModeSwitch, SoundId::ModeSwitch, SoundId::ModeSwitch}));

@@ -15,6 +15,7 @@
 #include "court/ball.h"
 #include "court/player.h"
 #include "support/headless_game.h"
+#include "support/sdl_events.h"
 
 namespace {
 
@@ -135,14 +136,6 @@ struct EventCase {
   std::vector<SoundId> sounds;
 };
 
-SDL_Event Button(Uint8 type, int which, int button) {
-  SDL_Event e{};
-  e.jbutton.type = type;
-  e.jbutton.which = static_cast<Uint8>(which);
-  e.jbutton.button = static_cast<Uint8>(button);
-  e.jbutton.state = type == SDL_JOYBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-  return e;
-}
 SDL_Event HatMotion(int which, Uint8 value) {
   SDL_Event e{};
   e.jhat.type = SDL_JOYHATMOTION;
@@ -158,12 +151,6 @@ SDL_Event AxisMotion(int which, int axis, int value) {
   e.jaxis.value = static_cast<Sint16>(value);
   return e;
 }
-SDL_Event Key(Uint8 type, SDLKey key) {
-  SDL_Event e{};
-  e.key.type = type;
-  e.key.keysym.sym = key;
-  return e;
-}
 
 TEST_F(PadTest, OnADesktopNoPadButtonQuitsSwitchesOrChangesVolume) {
   std::vector<EventCase> cases;
@@ -172,8 +159,8 @@ TEST_F(PadTest, OnADesktopNoPadButtonQuitsSwitchesOrChangesVolume) {
   const SoundId blip = SoundId::ModeSwitch;
   for (int which : {0, 1})
     for (int b = 0; b < 19; ++b) {
-      cases.push_back({D, Button(SDL_JOYBUTTONDOWN, which, b), on, 40, 0, {}});
-      cases.push_back({D, Button(SDL_JOYBUTTONUP, which, b), on, 40, 0, {}});
+      cases.push_back({D, JoyButtonEvent(SDL_JOYBUTTONDOWN, which, b), on, 40, 0, {}});
+      cases.push_back({D, JoyButtonEvent(SDL_JOYBUTTONUP, which, b), on, 40, 0, {}});
     }
   for (const SDL_Event& e : {HatMotion(0, SDL_HAT_LEFT), HatMotion(1, SDL_HAT_CENTERED), AxisMotion(0, 0, -32768),
                              AxisMotion(1, 1, 32767)}) {
@@ -181,17 +168,17 @@ TEST_F(PadTest, OnADesktopNoPadButtonQuitsSwitchesOrChangesVolume) {
     cases.push_back({H, e, on, 40, 0, {}});
   }
   // The keyboard keeps every action.
-  cases.push_back({D, Key(SDL_KEYDOWN, SDLK_ESCAPE), quit, 40, 0, {}});
-  cases.push_back({D, Key(SDL_KEYUP, SDLK_m), on, 40, 1, {blip}});
-  cases.push_back({D, Key(SDL_KEYUP, SDLK_EQUALS), on, 80, 0, {}});
-  cases.push_back({D, Key(SDL_KEYUP, SDLK_MINUS), on, 0, 0, {}});
+  cases.push_back({D, KeyEvent(SDL_KEYDOWN, SDLK_ESCAPE), quit, 40, 0, {}});
+  cases.push_back({D, KeyEvent(SDL_KEYUP, SDLK_m), on, 40, 1, {blip}});
+  cases.push_back({D, KeyEvent(SDL_KEYUP, SDLK_EQUALS), on, 80, 0, {}});
+  cases.push_back({D, KeyEvent(SDL_KEYUP, SDLK_MINUS), on, 0, 0, {}});
   // The handheld's buttons act as numbered, whichever joystick the event names.
   for (int which : {0, 1}) {
-    cases.push_back({H, Button(SDL_JOYBUTTONDOWN, which, 8), quit, 40, 0, {}});
-    cases.push_back({H, Button(SDL_JOYBUTTONUP, which, 9), on, 40, 1, {blip}});
-    cases.push_back({H, Button(SDL_JOYBUTTONUP, which, 16), on, 80, 0, {}});
-    cases.push_back({H, Button(SDL_JOYBUTTONUP, which, 17), on, 0, 0, {}});
-    cases.push_back({H, Button(SDL_JOYBUTTONDOWN, which, 0), on, 40, 0, {}});
+    cases.push_back({H, JoyButtonEvent(SDL_JOYBUTTONDOWN, which, 8), quit, 40, 0, {}});
+    cases.push_back({H, JoyButtonEvent(SDL_JOYBUTTONUP, which, 9), on, 40, 1, {blip}});
+    cases.push_back({H, JoyButtonEvent(SDL_JOYBUTTONUP, which, 16), on, 80, 0, {}});
+    cases.push_back({H, JoyButtonEvent(SDL_JOYBUTTONUP, which, 17), on, 0, 0, {}});
+    cases.push_back({H, JoyButtonEvent(SDL_JOYBUTTONDOWN, which, 0), on, 40, 0, {}});
   }
   int n = 0;
   for (EventCase& c : cases) {
@@ -223,7 +210,7 @@ TEST_F(PadTest, PassesOnADesktopMoveThePlayersAndIgnoreThePadButtons) {
   const int x1 = ctx.match.player1.x, x2 = ctx.match.player2.x;
   for (int which : {0, 1}) {
     for (int b : {8, 9, 16, 17}) {
-      SDL_Event down = Button(SDL_JOYBUTTONDOWN, which, b), up = Button(SDL_JOYBUTTONUP, which, b);
+      SDL_Event down = JoyButtonEvent(SDL_JOYBUTTONDOWN, which, b), up = JoyButtonEvent(SDL_JOYBUTTONUP, which, b);
       ASSERT_EQ(SDL_PushEvent(&down), 0);
       ASSERT_EQ(SDL_PushEvent(&up), 0);
     }

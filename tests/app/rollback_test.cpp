@@ -34,7 +34,7 @@ class PatternDriver : public PassDriver {
     held_[Button::P1JumpVsCpu] = held_[Button::P1JumpTwoPlayer] = b.x < 320.0f && b.y > 260.0f && b.y < 300.0f;
     held_[Button::P2Left] = ticks_ % 400 < 100;
     if (ticks_ >= nextSwitch_) {
-      PushButton(Button::ModeSwitch, false);
+      QueueButton(Button::ModeSwitch, false);
       nextSwitch_ += 2500;
     }
     return PassDriver::Events();

@@ -13,7 +13,7 @@
 #include "present/bitmap.h"
 #include "present/data_file.h"
 #include "present/sound.h"
-#include "reliability/crafted_files.h"
+#include "support/crafted_files.h"
 #include "support/headless_game.h"
 
 namespace {

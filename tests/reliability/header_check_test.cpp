@@ -9,13 +9,13 @@
 #include <iterator>
 #include <vector>
 
-#include "present/bitmap.h"
 #include "formats/bmp_check.h"
 #include "formats/bmp_convert.h"
-#include "present/sound.h"
 #include "formats/wav_check.h"
 #include "formats/wav_convert.h"
-#include "reliability/crafted_files.h"
+#include "present/bitmap.h"
+#include "present/sound.h"
+#include "support/crafted_files.h"
 #include "support/headless_game.h"
 
 namespace {

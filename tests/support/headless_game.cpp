@@ -50,10 +50,7 @@ SoundRecorder::~SoundRecorder() {
   activeRecorder = nullptr;
 }
 
-void PushButton(int button, bool pressed) {
-  SDL_Event event = JoystickButtonEvent(button, pressed);
-  ASSERT_EQ(SDL_PushEvent(&event), 0);
-}
+void QueueButton(int button, bool pressed) { QueueInput(ButtonInput(button, pressed)); }
 
 void GameTest::SetUp() {
   ResetProcessState();

@@ -38,8 +38,8 @@ class SoundRecorder {
   std::vector<SoundId> ids;
 };
 
-// Puts a joystick 0 button press or release on SDL's queue.
-void PushButton(int button, bool pressed);
+// Queues a button press or release of the handheld's numbering for the next pass's poll.
+void QueueButton(int button, bool pressed);
 
 // A fresh process's game state, the game's video start (dummy driver), a DataDir as the
 // working directory, and every requested effect recorded in `sounds`.

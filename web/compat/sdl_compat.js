@@ -106,78 +106,25 @@ var ParvonaSdlCompat = {
   // emscripten: SDL_LoadBMP_RW is its image loader, which decodes BMPs only through
   // stb_image (-sSTB_IMAGE, some 75 KB of wasm for JPEG, PNG, GIF... the game has none) or
   // through the browser's asynchronous decoders (not ready when SDL_LoadBMP_RW returns).
-  // Here the BMP is read the way SDL 1.2's loader reads it: 12-byte (OS/2) and Windows
-  // headers, 1/4/8-bit palettes, 16/24/32-bit pixels, bitfield masks, bottom-up or
-  // top-down rows; channels narrower than 8 bits are widened by shifting, as SDL does.
-  // The game checks every header before it calls this (formats/bmp_check.cpp).
-  $parvonaDecodeBmp: function(b) {
+  // The game reads every picture itself before it calls this (present/bitmap_form_web.cpp)
+  // and hands over one plain form only (formats/bmp_plain.h): a 40-byte header, 32 bits a
+  // pixel (blue, green, red, unused), rows top first, pixels from byte 54. Anything else is
+  // refused, as a file that did not load.
+  $parvonaPlainBmp: function(b) {
     var u16 = function(at) { return b[at] | (b[at + 1] << 8); };
     var u32 = function(at) { return (b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (b[at + 3] << 24)) >>> 0; };
-    if (b.length < 18 || b[0] !== 0x42 || b[1] !== 0x4d) return null;
-    var pixelOffset = u32(10), infoSize = u32(14), info = 14;
-    var width, height, bpp, compression = 0, used = 0, entry = 4;
-    if (infoSize === 12) {
-      width = u16(info + 4); height = u16(info + 6); bpp = u16(info + 10); entry = 3;
-    } else {
-      width = u32(info + 4) | 0; height = u32(info + 8) | 0; bpp = u16(info + 14);
-      compression = u32(info + 16); used = u32(info + 32);
-    }
-    var topDown = height < 0;
-    if (topDown) height = -height;
-    if (width <= 0 || height <= 0) return null;
-    var masks = null;
-    if (bpp === 16) masks = [0x7c00, 0x03e0, 0x001f];
-    if (bpp === 32) masks = [0xff0000, 0x00ff00, 0x0000ff];
-    var tableAt = info + infoSize;
-    if ((bpp === 16 || bpp === 32) && (compression === 3 || pixelOffset !== tableAt)) {
-      var at = info + Math.min(infoSize, 40);
-      var read = [u32(at), u32(at + 4), u32(at + 8)];
-      if (read[0] || read[1] || read[2]) masks = read;
-    }
-    var palette = null;
-    if (bpp <= 8) {
-      palette = [];
-      var count = used || (1 << bpp);
-      for (var i = 0; i < count; i++) {
-        var p = tableAt + i * entry;
-        palette.push([b[p + 2], b[p + 1], b[p]]);
-      }
-    }
-    var channel = function(mask) {
-      var shift = 0, bits = 0;
-      while (!((mask >>> shift) & 1)) shift++;
-      while ((mask >>> (shift + bits)) & 1) bits++;
-      return {mask: mask >>> 0, shift: shift, loss: 8 - bits};
-    };
-    var ch = masks ? masks.map(channel) : null;
-    var stride = ((width * bpp + 31) >> 5) << 2;
+    if (b.length < 54 || b[0] !== 0x42 || b[1] !== 0x4d || u32(10) !== 54 || u32(14) !== 40) return null;
+    var width = u32(18) | 0, height = -(u32(22) | 0);
+    if (u16(28) !== 32 || u32(30) !== 0 || width <= 0 || height <= 0) return null;
+    if (b.length !== 54 + width * height * 4) return null;
     var rgba = new Uint8ClampedArray(width * height * 4);
-    for (var row = 0; row < height; row++) {
-      var line = pixelOffset + (topDown ? row : height - 1 - row) * stride;
-      var out = row * width * 4;
-      for (var x = 0; x < width; x++, out += 4) {
-        var r, g, bl;
-        if (bpp <= 8) {
-          var perByte = 8 / bpp;
-          var index = (b[line + ((x / perByte) | 0)] >> (8 - bpp * (x % perByte + 1))) & ((1 << bpp) - 1);
-          var colour = palette[index] || [0, 0, 0];
-          r = colour[0]; g = colour[1]; bl = colour[2];
-        } else if (bpp === 24) {
-          var q = line + x * 3;
-          bl = b[q]; g = b[q + 1]; r = b[q + 2];
-        } else {
-          var v = bpp === 16 ? u16(line + x * 2) : u32(line + x * 4);
-          r = ((v & ch[0].mask) >>> ch[0].shift) << ch[0].loss;
-          g = ((v & ch[1].mask) >>> ch[1].shift) << ch[1].loss;
-          bl = ((v & ch[2].mask) >>> ch[2].shift) << ch[2].loss;
-        }
-        rgba[out] = r; rgba[out + 1] = g; rgba[out + 2] = bl; rgba[out + 3] = 255;
-      }
+    for (var i = 0, at = 54; i < rgba.length; i += 4, at += 4) {
+      rgba[i] = b[at + 2]; rgba[i + 1] = b[at + 1]; rgba[i + 2] = b[at]; rgba[i + 3] = 255;
     }
     return {width: width, height: height, rgba: rgba};
   },
 
-  SDL_LoadBMP_RW__deps: ['$SDL', '$FS', '$parvonaDecodeBmp', 'SDL_FreeRW'],
+  SDL_LoadBMP_RW__deps: ['$SDL', '$FS', '$parvonaPlainBmp', 'SDL_FreeRW'],
   SDL_LoadBMP_RW: function(id, freesrc) {
     var rw = SDL.rwops[id];
     var bytes = null;
@@ -193,7 +140,7 @@ var ParvonaSdlCompat = {
       }
     }
     if (rw && freesrc) _SDL_FreeRW(id);
-    var bmp = bytes ? parvonaDecodeBmp(bytes) : null;
+    var bmp = bytes ? parvonaPlainBmp(bytes) : null;
     if (!bmp) return 0;
     var surf = SDL.makeSurface(bmp.width, bmp.height, 0, false, 'bmp');
     var data = SDL.surfaces[surf];

@@ -38,7 +38,7 @@ class Driver : public PassDriver {
       if (e.action == ScriptAction::Hold) {
         std::fill(std::begin(held_), std::end(held_), uint8_t{0});
         for (int button : e.buttons) held_[button] = 1;
-      } else if (HandleEvent(JoystickButtonEvent(e.buttons[0], e.action == ScriptAction::Down)) == Flow::Quit) {
+      } else if (HandleInput(ButtonInput(e.buttons[0], e.action == ScriptAction::Down)) == Flow::Quit) {
         return Flow::Quit;
       }
     }

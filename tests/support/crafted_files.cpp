@@ -1,5 +1,5 @@
 // Small BMP and WAV files built byte by byte, and the damage done to them in tests.
-#include "reliability/crafted_files.h"
+#include "support/crafted_files.h"
 
 #include <vector>
 
