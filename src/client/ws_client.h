@@ -30,6 +30,8 @@ class WsConnection {
   int64_t WireReceived() const { return wireReceived_; }
 
   std::function<void(const uint8_t* data, size_t size)> onMessage;
+  // Called with each message just before it goes to the kernel (for timing).
+  std::function<void(const uint8_t* data, size_t size)> onWrite;
 
  private:
   friend class WsClientContext;
