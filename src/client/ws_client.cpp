@@ -3,6 +3,7 @@
 
 #include <libwebsockets.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
@@ -209,12 +210,12 @@ WsConnection* WsClientContext::Connect(const std::string& url, std::string& erro
   return connections_.back().get();
 }
 
-void WsClientContext::RunUntil(int64_t deadlineUs) {
+void WsClientContext::RunUntil(int64_t deadlineUs, int64_t slackUs) {
   Wake wake{};
   wake.context = context_;
   int64_t left = deadlineUs - SteadyMicros();
   if (left <= 0) return;
-  lws_sul_schedule(context_, 0, &wake.sul, WakeUp, left);
-  while (!wake.rang) lws_service(context_, 0);
+  lws_sul_schedule(context_, 0, &wake.sul, WakeUp, left + std::clamp<int64_t>(slackUs, 0, 999));
+  while (!wake.rang && SteadyMicros() < deadlineUs) lws_service(context_, 0);
   lws_sul_cancel(&wake.sul);
 }

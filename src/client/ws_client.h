@@ -57,7 +57,9 @@ class WsClientContext {
   // when the URL is bad or the connection could not even start.
   WsConnection* Connect(const std::string& url, std::string& error);
   // Services every connection until the steady clock reaches `deadlineUs` (microseconds).
-  void RunUntil(int64_t deadlineUs);
+  // lws waits in whole milliseconds, so it spins through the last one; with `slackUs` (up to
+  // 999) it may return that much late instead, and sleeps.
+  void RunUntil(int64_t deadlineUs, int64_t slackUs = 0);
 
  private:
   lws_context* context_ = nullptr;

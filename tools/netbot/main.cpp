@@ -241,7 +241,7 @@ int main(int argc, char** argv) {
   bool failed = false;
   for (;;) {
     int64_t wakeAt = startUs + ++wakes * wakeUs;
-    context.RunUntil(wakeAt);
+    context.RunUntil(wakeAt, wakeUs - 1);  // up to a millisecond late, rather than spinning
     int64_t now = SteadyMicros();
     wakeLate.Add((now - wakeAt) / 100);
     wakes = std::max(wakes, (now - startUs) / wakeUs);
