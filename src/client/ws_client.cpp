@@ -3,6 +3,7 @@
 
 #include <libwebsockets.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
@@ -105,6 +106,8 @@ int WsClientCallback(lws* wsi, int reason, void*, void* in, size_t len) {
       while (c && c->sentFront_ < c->queue_.size()) {
         std::vector<uint8_t>& framed = c->queue_[c->sentFront_];
         size_t size = framed.size() - LWS_PRE;
+        // Before lws_write, which masks the payload in place.
+        if (c->onWrite) c->onWrite(framed.data() + LWS_PRE, size);
         if (lws_write(wsi, framed.data() + LWS_PRE, size, LWS_WRITE_BINARY) < static_cast<int>(size)) return -1;
         c->wireSent_ += FrameBytes(size, true);
         ++c->sentFront_;
@@ -175,7 +178,8 @@ WsClientContext::WsClientContext() {
   info.gid = static_cast<gid_t>(-1);
   info.uid = static_cast<uid_t>(-1);
   info.options = LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT;
-  info.fd_limit_per_thread = 4096;
+  // No fd_limit_per_thread: below the process's file limit it makes lws find a socket's
+  // connection by walking its whole table on every event. Its tables follow the limit instead.
   context_ = lws_create_context(&info);
 }
 
@@ -206,12 +210,12 @@ WsConnection* WsClientContext::Connect(const std::string& url, std::string& erro
   return connections_.back().get();
 }
 
-void WsClientContext::RunUntil(int64_t deadlineUs) {
+void WsClientContext::RunUntil(int64_t deadlineUs, int64_t slackUs) {
   Wake wake{};
   wake.context = context_;
   int64_t left = deadlineUs - SteadyMicros();
   if (left <= 0) return;
-  lws_sul_schedule(context_, 0, &wake.sul, WakeUp, left);
-  while (!wake.rang) lws_service(context_, 0);
+  lws_sul_schedule(context_, 0, &wake.sul, WakeUp, left + std::clamp<int64_t>(slackUs, 0, 999));
+  while (!wake.rang && SteadyMicros() < deadlineUs) lws_service(context_, 0);
   lws_sul_cancel(&wake.sul);
 }

@@ -30,6 +30,8 @@ class WsConnection {
   int64_t WireReceived() const { return wireReceived_; }
 
   std::function<void(const uint8_t* data, size_t size)> onMessage;
+  // Called with each message just before it goes to the kernel (for timing).
+  std::function<void(const uint8_t* data, size_t size)> onWrite;
 
  private:
   friend class WsClientContext;
@@ -55,7 +57,9 @@ class WsClientContext {
   // when the URL is bad or the connection could not even start.
   WsConnection* Connect(const std::string& url, std::string& error);
   // Services every connection until the steady clock reaches `deadlineUs` (microseconds).
-  void RunUntil(int64_t deadlineUs);
+  // lws waits in whole milliseconds, so it spins through the last one; with `slackUs` (up to
+  // 999) it may return that much late instead, and sleeps.
+  void RunUntil(int64_t deadlineUs, int64_t slackUs = 0);
 
  private:
   lws_context* context_ = nullptr;

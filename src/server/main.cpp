@@ -65,7 +65,8 @@ class Transport : public ServerOutput {
     Session& s = found->second;
     bool isEnd = !message.empty() && message[0] == static_cast<uint8_t>(Kind::End);
     if (!isEnd && s.queued + message.size() > limits_.maxQueuedBytes) {
-      s.overflowed = true;  // handled once the rooms' call has returned
+      if (!s.overflowed) overflowed.push_back(conn);  // handled once the rooms' call has returned
+      s.overflowed = true;
       return;
     }
     std::vector<uint8_t> framed(LWS_PRE + message.size());
@@ -84,6 +85,7 @@ class Transport : public ServerOutput {
   void Log(const std::string& line) override { LogLine(line); }
 
   std::map<ConnId, Session> sessions;
+  std::vector<ConnId> overflowed;  // sessions whose queue outgrew the limit, not refused yet
   ConnId nextId = 1;
 
  private:
@@ -95,13 +97,15 @@ Transport* transport = nullptr;
 RoomServer* rooms = nullptr;
 lws_sorted_usec_list_t timer;
 
-// Connections whose queue outgrew the limit: a client that does not read.
+// Connections whose queue outgrew the limit: a client that does not read. This runs after every
+// message, so it visits those connections only, never all of them.
 void DropOverflowed() {
+  if (transport->overflowed.empty()) return;
   std::vector<ConnId> slow;
-  for (auto& [id, s] : transport->sessions) {
-    if (s.overflowed && !s.closing) slow.push_back(id);
-  }
+  slow.swap(transport->overflowed);
   for (ConnId id : slow) {
+    auto found = transport->sessions.find(id);
+    if (found == transport->sessions.end() || found->second.closing) continue;
     rooms->Refuse(
         id, EndReason::NotReading,
         "does not read: more than " + std::to_string(options.limits.maxQueuedBytes / 1024) + " KiB waiting to be sent");

@@ -1,6 +1,9 @@
 // parvona-netbot: headless online clients for tests and benchmarks. Each room is a host and a
 // guest in this process, each on its own WebSocket connection, each with the rollback core and
-// the game's match, playing by a seeded rule; at the end one line of figures per client.
+// the game's match, playing by a seeded rule; at the end one line of figures per client and one
+// of timings for them all.
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
@@ -87,7 +90,10 @@ struct Client {
   std::unique_ptr<BotPolicy> policy;
   WsConnection* conn = nullptr;
   Client* other = nullptr;
-  int64_t sentUs[256] = {};  // when the buttons of a tick went out, by tick
+  int64_t phaseUs = 0;       // where in the 10 ms its beats fall
+  int64_t periods = 0;       // its 10 ms periods run so far
+  int64_t beatUs[256] = {};  // when the buttons of a tick were made, by tick
+  int64_t sentUs[256] = {};  // when they went to the kernel, by tick
   std::vector<std::pair<uint32_t, uint64_t>> confirmed;
   bool keepHashes = false;
   bool left = false;
@@ -143,6 +149,14 @@ bool WriteHashes(const Options& o, const Client& c) {
   return static_cast<bool>(out);
 }
 
+// A thousand clients need more sockets than a shell's usual soft limit of 1024 files.
+void RaiseFileLimit(long files) {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= static_cast<rlim_t>(files)) return;
+  limit.rlim_cur = std::min(limit.rlim_max, static_cast<rlim_t>(files));
+  setrlimit(RLIMIT_NOFILE, &limit);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -152,13 +166,17 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (o.guestServer.empty()) o.guestServer = o.server;
+  RaiseFileLimit(2 * o.rooms + 64);  // before the context, which sizes its tables by the limit
   WsClientContext context;
   if (!context.Ready()) {
     std::fprintf(stderr, "parvona-netbot: libwebsockets did not start\n");
     return 1;
   }
   std::vector<std::unique_ptr<Client>> clients;
-  Histogram relay;
+  // relay: from the sender's socket to the receiver (the server, both kernels, this process's
+  // reading); sendLag: from the beat that made the buttons to the socket (this process's own
+  // loop); wakeLate: how late the loop woke.
+  Histogram relay, sendLag, wakeLate;
   const int64_t startUs = SteadyMicros();
   auto nowMs = [&] { return (SteadyMicros() - startUs) / 1000; };
   auto connect = [&](Client& c, const std::string& url) {
@@ -177,6 +195,14 @@ int main(int argc, char** argv) {
       }
       c.core->Receive(data, size, nowMs());
     };
+    c.conn->onWrite = [&c, &sendLag](const uint8_t* data, size_t size) {
+      if (size >= 7 && data[0] == static_cast<uint8_t>(Kind::Input)) {
+        uint32_t last = (data[2] | data[3] << 8 | data[4] << 16 | static_cast<uint32_t>(data[5]) << 24) + data[6] - 1u;
+        int64_t now = SteadyMicros();
+        c.sentUs[last % 256] = now;
+        if (c.beatUs[last % 256] > 0) sendLag.Add((now - c.beatUs[last % 256]) / 100);
+      }
+    };
   };
   for (long r = 0; r < o.rooms; ++r) {
     for (int side = 1; side <= 2; ++side) {
@@ -192,25 +218,33 @@ int main(int argc, char** argv) {
       };
       clients.push_back(std::move(c));
     }
-    Client& host = *clients[clients.size() - 2];
-    Client& guest = *clients.back();
+  }
+  // Players' clocks are not in step: the clients' beats are spread evenly over the 10 ms,
+  // as a crowd of real players' would be, rather than all falling at once.
+  const int64_t periodUs = 10000;
+  for (size_t i = 0; i < clients.size(); ++i) {
+    clients[i]->phaseUs = static_cast<int64_t>(i) * periodUs / static_cast<int64_t>(clients.size());
+  }
+  for (long r = 0; r < o.rooms; ++r) {
+    Client& host = *clients[static_cast<size_t>(r) * 2];
+    Client& guest = *clients[static_cast<size_t>(r) * 2 + 1];
     host.other = &guest;
     guest.other = &host;
     connect(host, o.server);
     host.core->Host(nowMs());
   }
-  // Wakes every 10 ms; a faster clock runs its beats in groups, so their buttons share a message.
-  const int64_t periodUs = 10000;
-  int64_t beats = 0, wakes = 0;
+  // Wakes every millisecond for the clients whose beat is due; a faster clock runs its beats in
+  // groups, so their buttons share a message.
+  const int64_t wakeUs = 1000;
+  int64_t wakes = 0;
   const int64_t endUs = startUs + o.seconds * 1000000;
   bool failed = false;
   for (;;) {
-    context.RunUntil(startUs + ++wakes * periodUs);
+    int64_t wakeAt = startUs + ++wakes * wakeUs;
+    context.RunUntil(wakeAt, wakeUs - 1);  // up to a millisecond late, rather than spinning
     int64_t now = SteadyMicros();
-    int64_t beatsNow = (now - startUs) * o.speed / periodUs;
-    int64_t due = std::min<int64_t>(beatsNow - beats, 10 * o.speed);
-    beats = beatsNow;
-    wakes = std::max(wakes, (now - startUs) / periodUs);
+    wakeLate.Add((now - wakeAt) / 100);
+    wakes = std::max(wakes, (now - startUs) / wakeUs);
     bool running = false;
     for (auto& cp : clients) {
       Client& c = *cp;
@@ -224,12 +258,15 @@ int main(int argc, char** argv) {
         continue;
       }
       if (c.conn->Closed()) c.core->TransportClosed();
+      int64_t periodsNow = std::max<int64_t>(0, now - startUs - c.phaseUs) / periodUs;
+      int64_t due = std::min<int64_t>(periodsNow - c.periods, 10) * o.speed;
+      c.periods = periodsNow;
       for (int64_t k = 0; k < due && c.core->Phase() != ClientPhase::Ended; ++k) {
         uint8_t buttons = c.policy->Buttons(c.sim.State());
         uint32_t before = c.core->Tick();
         c.core->Beat(buttons, nowMs());
         if (c.core->Tick() != before)
-          c.sentUs[(c.core->Tick() + static_cast<uint32_t>(c.core->Stats().inputDelay)) % 256] = now;
+          c.beatUs[(c.core->Tick() + static_cast<uint32_t>(c.core->Stats().inputDelay)) % 256] = now;
       }
       bool done = o.matches > 0 && static_cast<long>(c.core->ServerResults().size()) >= o.matches &&
                   static_cast<long>(c.other->core->ServerResults().size()) >= o.matches;
@@ -268,6 +305,11 @@ int main(int argc, char** argv) {
       failed = true;
     }
   }
+  std::printf(
+      "bot rooms=%ld relay_p50_ms=%.1f relay_p99_ms=%.1f relay_p999_ms=%.1f send_lag_p50_ms=%.1f send_lag_p99_ms=%.1f"
+      " wake_late_p50_ms=%.1f wake_late_p99_ms=%.1f\n",
+      o.rooms, relay.Percentile(0.5), relay.Percentile(0.99), relay.Percentile(0.999), sendLag.Percentile(0.5),
+      sendLag.Percentile(0.99), wakeLate.Percentile(0.5), wakeLate.Percentile(0.99));
   std::fflush(stdout);
   return failed ? 1 : 0;
 }
