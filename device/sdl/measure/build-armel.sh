@@ -13,7 +13,8 @@ printf '#pragma once\n#define PARVONA_VERSION "measure"\n' > "$out/version.h"
 cd "$root"
 sources="$(ls src/court/*.cpp src/step/*.cpp) $(ls src/formats/*.cpp | grep -v resample)
   $(ls src/present/*.cpp | grep -v -e '/alsa_quiet\.cpp' -e mixer_format_web)
-  $(ls src/app/*.cpp | grep -v main.cpp) tools/trace/script.cpp device/sdl/measure/frame_cost.cpp
+  $(ls src/app/*.cpp | grep -v -e main.cpp -e pad_layout_browser -e pad_layout_desktop)
+  tools/trace/script.cpp device/sdl/measure/frame_cost.cpp
   device/sdl/measure/resample_stub.cpp
   $(ls device/sdl/src/*.cpp | grep -v -e gp2x -e drivers_device -e drivers_headless)"
 for f in $sources; do

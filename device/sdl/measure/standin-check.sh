@@ -18,7 +18,8 @@ cd "$root"
 printf '#pragma once\n#define PARVONA_VERSION "standin"\n' > "$out/version.h"
 common="$(ls src/court/*.cpp src/step/*.cpp) $(ls src/formats/*.cpp | grep -v resample)
   $(ls src/present/*.cpp | grep -v -e '/alsa_quiet\.cpp' -e mixer_format_web)
-  $(ls src/app/*.cpp | grep -v main.cpp) tools/trace/script.cpp tools/trace/trace_line.cpp
+  $(ls src/app/*.cpp | grep -v -e main.cpp -e pad_layout_browser -e pad_layout_desktop)
+  tools/trace/script.cpp tools/trace/trace_line.cpp
   device/sdl/measure/resample_stub.cpp
   $(ls device/sdl/src/*.cpp | grep -v -e drivers_desktop -e drivers_headless -e disk_audio)"
 for f in $common device/sdl/tests/game_frames.cpp device/sdl/tests/mixer_compare.cpp; do

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "internal.h"
+#include "key_spans.h"
 #include "pixel_rows.h"
 #include "screen_damage.h"
 
@@ -72,13 +73,17 @@ struct Rows {
   int srcBpp, dstBpp;
 };
 
+// A surface in run-length form keeps its pixels aside (SDL decodes it for a blit or fill into it).
+Uint8* PixelsOf(SDL_Surface* surface) {
+  return static_cast<Uint8*>(surface->map->rlePixels ? surface->map->rlePixels : surface->pixels);
+}
+
 Rows RowsFor(SDL_Surface* src, const SDL_Rect* sr, SDL_Surface* dst, const SDL_Rect* dr) {
   Rows r;
   r.srcBpp = src->format->BytesPerPixel;
   r.dstBpp = dst->format->BytesPerPixel;
-  const void* pixels = src->map->rlePixels ? src->map->rlePixels : src->pixels;
-  r.src = static_cast<const Uint8*>(pixels) + sr->y * src->pitch + sr->x * r.srcBpp;
-  r.dst = static_cast<Uint8*>(dst->pixels) + dr->y * dst->pitch + dr->x * r.dstBpp;
+  r.src = PixelsOf(src) + sr->y * src->pitch + sr->x * r.srcBpp;
+  r.dst = PixelsOf(dst) + dr->y * dst->pitch + dr->x * r.dstBpp;
   r.w = sr->w;
   r.h = sr->h;
   r.srcPitch = src->pitch;
@@ -140,6 +145,11 @@ inline void KeyedRow16(const Uint16* s, Uint16* d, int w, Uint16 key, Uint16 mas
   for (; x < w; ++x) KeyedPixel(s, d, x, key, mask);
 }
 
+// The blend of one 16-bit pixel at a per-surface alpha that is not 255.
+inline Uint16 Blend16(Uint16 s, Uint16 d, int alpha, Uint32 alpha5) {
+  return alpha == 128 ? Blend565Half(s, d) : Blend565(s, d, alpha5);
+}
+
 // 16-bit to 16-bit of one format: keyed pixels skipped, the others copied or blended.
 // (16-bit rows are 2-byte aligned: pitches are multiples of 4 and buffers come from malloc.)
 void Keyed16(const Rows& r, Uint32 key, Uint32 rgbmask, int alpha, bool is565) {
@@ -152,9 +162,45 @@ void Keyed16(const Rows& r, Uint32 key, Uint32 rgbmask, int alpha, bool is565) {
       KeyedRow16(s, d, r.w, key16, mask16);
     } else if (is565) {
       for (int x = 0; x < r.w; ++x)
-        if ((s[x] & mask16) != key16) d[x] = alpha == 128 ? Blend565Half(s[x], d[x]) : Blend565(s[x], d[x], alpha5);
+        if ((s[x] & mask16) != key16) d[x] = Blend16(s[x], d[x], alpha, alpha5);
     }
   }
+}
+
+// The same from the source's opaque runs: (sx, sy) is where the rectangle starts in the source.
+void SpanKeyed16(const Rows& r, const KeySpans& k, int sx, int sy, int alpha, bool is565) {
+  const Uint32 alpha5 = static_cast<Uint32>(alpha) >> 3;
+  const int x1 = sx + r.w;
+  for (int y = 0; y < r.h; ++y) {
+    const Uint8* s = r.src + y * r.srcPitch;
+    Uint8* d = r.dst + y * r.dstPitch;
+    const KeySpan *span, *end;
+    RowSpans(k, sy + y, sx, span, end);
+    for (; span < end && span->start < x1; ++span) {
+      const int a = span->start > sx ? span->start : sx;
+      const int b = span->end < x1 ? span->end : x1;
+      const size_t at = static_cast<size_t>(a - sx) * 2;
+      if (alpha == 255) {
+        CopyRow16(d + at, s + at, static_cast<size_t>(b - a));
+      } else if (is565) {
+        const Uint16* sp = reinterpret_cast<const Uint16*>(s + at);
+        Uint16* dp = reinterpret_cast<Uint16*>(d + at);
+        for (int x = 0; x < b - a; ++x) dp[x] = Blend16(sp[x], dp[x], alpha, alpha5);
+      }
+    }
+  }
+}
+
+// A keyed 16-bit blit, from the source's runs when it has them.
+void Keyed(SDL_Surface* src, const SDL_Rect* sr, SDL_Surface* dst, const Rows& r, int alpha, bool is565) {
+  const SDL_PixelFormat* sf = src->format;
+  const Uint32 key = sf->colorkey & ~sf->Amask, mask = ~sf->Amask;
+  // A surface blitted onto itself changes under its own runs.
+  const KeySpans* spans = src != dst ? SpansFor(src, static_cast<Uint16>(key), static_cast<Uint16>(mask)) : nullptr;
+  if (spans)
+    SpanKeyed16(r, *spans, sr->x, sr->y, alpha, is565);
+  else
+    Keyed16(r, key, mask, alpha, is565);
 }
 
 void Alpha565(const Rows& r, unsigned alpha) {
@@ -245,7 +291,7 @@ int SoftBlit(SDL_Surface* src, SDL_Rect* srcrect, SDL_Surface* dst, SDL_Rect* ds
     // Run-length blits copy, or blend with the 5-bit formula; SDL has no other form for 16 bits.
     const unsigned level = alpha ? sf->alpha : 255;
     if (sf->BytesPerPixel == 2 && (level == 255 || is565)) {
-      Keyed16(r, sf->colorkey & ~sf->Amask, ~sf->Amask, static_cast<int>(level), is565);
+      Keyed(src, srcrect, dst, r, static_cast<int>(level), is565);
       return 0;
     }
   }
@@ -254,7 +300,7 @@ int SoftBlit(SDL_Surface* src, SDL_Rect* srcrect, SDL_Surface* dst, SDL_Rect* ds
     return 0;
   }
   if (identity && sf->BytesPerPixel == 2 && keyed && !alpha) {
-    Keyed16(r, sf->colorkey & ~sf->Amask, ~sf->Amask, 255, is565);
+    Keyed(src, srcrect, dst, r, 255, is565);
     return 0;
   }
   if (identity && is565 && alpha && !keyed) {
@@ -271,7 +317,7 @@ void FillPixels(SDL_Surface* dst, const SDL_Rect& rect, Uint32 color) {
   else
     SurfaceWritten(dst);
   const int bpp = dst->format->BytesPerPixel;
-  Uint8* row = static_cast<Uint8*>(dst->pixels) + rect.y * dst->pitch + rect.x * bpp;
+  Uint8* row = PixelsOf(dst) + rect.y * dst->pitch + rect.x * bpp;
   if (bpp == 2) {
     for (int y = 0; y < rect.h; ++y, row += dst->pitch)
       FillRow16(row, static_cast<Uint16>(color), static_cast<size_t>(rect.w));

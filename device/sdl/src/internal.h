@@ -2,6 +2,10 @@
 #pragma once
 #include <SDL.h>
 
+namespace sdlbackend {
+struct KeySpans;
+}
+
 // Per-surface blit state kept where SDL keeps it (SDL_Surface::map).
 struct SDL_BlitMap {
   // While a keyed surface is in run-length form SDL has freed its pixels (the
@@ -9,6 +13,8 @@ struct SDL_BlitMap {
   void* rlePixels;
   // Changes whenever the pixels may have been written through SDL (the screen's copies use it).
   unsigned version;
+  // The opaque runs of a keyed surface's rows, found at a blit (null until then); freed with it.
+  sdlbackend::KeySpans* spans;
 };
 
 namespace sdlbackend {

@@ -4,6 +4,7 @@
 
 #include "blit.h"
 #include "internal.h"
+#include "key_spans.h"
 #include "screen_damage.h"
 
 using namespace sdlbackend;
@@ -102,6 +103,7 @@ extern "C" void SDL_FreeSurface(SDL_Surface* surface) {
   if (--surface->refcount > 0) return;
   UnRle(surface);
   FreeFormat(surface->format);
+  FreeSpans(surface->map);
   free(surface->map);
   if (!(surface->flags & SDL_PREALLOC)) free(surface->pixels);
   free(surface);

@@ -131,6 +131,89 @@ void Bitmap(const char* path, SDL_Surface* screen) {
   SDL_FreeSurface(shown);
 }
 
+// A keyed strip of three frames: runs of every length from one pixel, some across frames.
+SDL_Surface* KeyedStrip(SDL_Surface* screen) {
+  const SDL_PixelFormat* f = screen->format;
+  SDL_Surface* strip = SDL_CreateRGBSurface(SDL_SWSURFACE, 120, 37, 16, f->Rmask, f->Gmask, f->Bmask, f->Amask);
+  if (!strip) return nullptr;
+  const Uint32 key = SDL_MapRGB(strip->format, 255, 0, 255);
+  SDL_FillRect(strip, nullptr, key);
+  for (int i = 0; i < 60; ++i) {
+    SDL_Rect r = {static_cast<Sint16>(i * 53 % 120), static_cast<Sint16>(i * 29 % 37),
+                  static_cast<Uint16>(1 + i * 7 % 45), static_cast<Uint16>(1 + i * 11 % 9)};
+    SDL_FillRect(strip, &r, 0x1000u + static_cast<Uint32>(i) * 0x321u);
+  }
+  SDL_SetColorKey(strip, SDL_SRCCOLORKEY, key);
+  return strip;
+}
+
+// Changes a keyed strip's pixels in each way SDL allows after it was blitted, and blits it
+// again each time: no pixel of its earlier picture may show through.
+void Rewrites(const char* what, SDL_Surface* strip, SDL_Surface* screen) {
+  char name[64];
+  const Uint16 key = static_cast<Uint16>(strip->format->colorkey);
+  Background(screen);
+  std::snprintf(name, sizeof name, "%s-first", what);
+  Blits(name, strip, screen);
+  // Fills into it: a hole of key, a bar across the frames.
+  SDL_Rect hole = {5, 3, 30, 20}, bar = {30, 17, 70, 4};
+  SDL_FillRect(strip, &hole, key);
+  SDL_FillRect(strip, &bar, 0x7bef);
+  std::snprintf(name, sizeof name, "%s-filled", what);
+  Blits(name, strip, screen);
+  // Pixels written while it is locked: every seventh one swapped between key and a colour.
+  SDL_LockSurface(strip);
+  for (int y = 0; y < strip->h; ++y) {
+    Uint16* row = reinterpret_cast<Uint16*>(static_cast<std::uint8_t*>(strip->pixels) + y * strip->pitch);
+    for (int x = (y * 3) % 7; x < strip->w; x += 7)
+      row[x] = row[x] == key ? static_cast<Uint16>(0x0841 * (x % 31)) : key;
+  }
+  SDL_UnlockSurface(strip);
+  std::snprintf(name, sizeof name, "%s-locked", what);
+  Blits(name, strip, screen);
+  // A blit into it, from a piece of the screen.
+  SDL_Rect from = {200, 100, 50, 30}, to = {60, 4, 0, 0};
+  SDL_UpperBlit(screen, &from, strip, &to);
+  std::snprintf(name, sizeof name, "%s-blitted", what);
+  Blits(name, strip, screen);
+  // A clip rectangle on the screen that cuts the frames inside their rows.
+  SDL_Rect clip = {13, 7, 301, 203};
+  SDL_SetClipRect(screen, &clip);
+  std::snprintf(name, sizeof name, "%s-clipped", what);
+  Blits(name, strip, screen);
+  static const int inside[][2] = {{-3, -5}, {4, 11}, {-29, 17}, {287, 190}, {301, 180}};
+  for (const auto& p : inside) {
+    for (int n = 0; n < 3; ++n) {
+      SDL_Rect source = {static_cast<Sint16>(n * 40 + 3), 2, 31, 33};
+      SDL_Rect target = {static_cast<Sint16>(clip.x + p[0]), static_cast<Sint16>(clip.y + p[1]), 0, 0};
+      const int status = SDL_UpperBlit(strip, &source, screen, &target);
+      std::fprintf(out, "%s-clipped part %d -> %d ", what, n, status);
+      Rect("", target);
+    }
+  }
+  SDL_SetClipRect(screen, nullptr);
+  Dump(name, screen);
+}
+
+// Keyed strips blitted, rewritten and blitted again: plain, and in run-length form at the
+// ball's per-surface alpha levels.
+void KeyedRewrites(SDL_Surface* screen) {
+  static const int levels[] = {-1, 255, 128, 200};
+  for (int level : levels) {
+    SDL_Surface* strip = KeyedStrip(screen);
+    if (!strip) return;
+    char what[32];
+    if (level < 0) {
+      std::snprintf(what, sizeof what, "rewritten");
+    } else {
+      SDL_SetAlpha(strip, SDL_SRCALPHA | SDL_RLEACCEL, static_cast<Uint8>(level));
+      std::snprintf(what, sizeof what, "rewritten-alpha-%d", level);
+    }
+    Rewrites(what, strip, screen);
+    SDL_FreeSurface(strip);
+  }
+}
+
 void Fills(SDL_Surface* screen) {
   static const SDL_Rect rects[] = {
       {0, 0, 640, 480}, {-10, -10, 30, 30}, {630, 470, 50, 50}, {100, 200, 0, 5}, {5, 6, 7, 8}};
@@ -173,6 +256,7 @@ int main(int argc, char** argv) {
   if (!screen) return 1;
   std::fprintf(out, "magenta %08x\n", static_cast<unsigned>(SDL_MapRGB(screen->format, 255, 0, 255)));
   for (int i = 2; i < argc; ++i) Bitmap(argv[i], screen);
+  KeyedRewrites(screen);
   Fills(screen);
   Save(screen);
   SDL_Quit();
