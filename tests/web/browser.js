@@ -385,6 +385,32 @@ const CASES = {
   },
 };
 
+CASES['Play online shows where parvona-server serves the site, not from the site\'s zip alone'] = async (h) => {
+  // Here, as parvona-server serves it, online.html is beside the page.
+  const page = await H.openGame(h);
+  await page.waitForSelector('#play-online:not([hidden])', {timeout: 10000});
+  // The zip on a plain web host: no online page, so no link to it.
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'parvona-zip-'));
+  try {
+    execFileSync('cmake', ['-E', 'tar', 'xf', path.join(H.SITE, 'parvona-web.zip')], {cwd: dir});
+    assert.ok(!fs.existsSync(path.join(dir, 'online.html')), 'the zip holds the online page');
+    const zip = await H.openBrowser({site: dir});
+    try {
+      const zipPage = await H.openGame(zip);
+      await zipPage.waitForFunction(() => window.parvonaOnlineLooked === true, {timeout: 10000});
+      assert.strictEqual(await zipPage.evaluate(() => document.getElementById('play-online').hidden), true,
+                         'the zip\'s page offers online play');
+      // Its one failed request is that look for the online page.
+      const others = zip.problems.filter((p) => !/\/online\.html\b/.test(p) && !/status of 404/.test(p));
+      assert.deepStrictEqual(others, [], 'the zip\'s page had other errors');
+    } finally {
+      await zip.close();
+    }
+  } finally {
+    fs.rmSync(dir, {recursive: true, force: true});
+  }
+};
+
 async function run(name) {
   const test = CASES[name];
   if (!test) {

@@ -29,11 +29,11 @@ function loadPuppeteer() {
 
 // Starts the server and the browser; the caller must close() what it gets, which also fails
 // the run when the page logged an error or a request failed.
-async function openBrowser({extraArgs = []} = {}) {
-  if (!fs.existsSync(path.join(SITE, 'parvona.js'))) throw new Error(`no web build in ${SITE}`);
+async function openBrowser({extraArgs = [], site = SITE} = {}) {
+  if (!fs.existsSync(path.join(site, 'parvona.js'))) throw new Error(`no web build in ${site}`);
   const puppeteer = loadPuppeteer();
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'parvona-chromium-'));
-  const {server, url} = await serve(SITE);
+  const {server, url} = await serve(site);
   let browser;
   try {
     browser = await puppeteer.launch({

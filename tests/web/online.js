@@ -154,6 +154,7 @@ async function main() {
 
     // The game's page offers online play.
     const host = await open(base, browsers[0]);
+    await host.waitForSelector('#play-online:not([hidden])', {timeout: 10000});
     await host.click('#play-online');
     await until('the online page', 10000, () => host.evaluate(() => location.pathname.endsWith('online.html')));
     await until('the module', 30000, () => host.evaluate(() => !document.getElementById('online-create').disabled &&

@@ -15,6 +15,14 @@
   var controls = ParvonaControls(touch);
   var running = false;
 
+  // Online play needs parvona-server, which serves online.html beside this page; a plain web
+  // host (the site's zip) has no such page, and the link stays hidden.
+  var playOnline = document.getElementById('play-online');
+  if (window.fetch) {
+    fetch('online.html').then(function(r) { playOnline.hidden = !r.ok; }, function() {})
+        .then(function() { window.parvonaOnlineLooked = true; });
+  }
+
   function focusGame() { canvas.focus({preventScroll: true}); }
   function updateFocusNote() { focusNote.hidden = !running || document.activeElement === canvas; }
   canvas.addEventListener('focus', updateFocusNote);
