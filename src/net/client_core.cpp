@@ -28,7 +28,7 @@ void ClientCore::Leave() {
 }
 
 std::vector<std::vector<uint8_t>> ClientCore::TakeOutgoing() {
-  FlushInput();
+  if (batchChanged_ || batchCount_ >= InputHoldTicks) FlushInput();
   return std::exchange(outgoing_, {});
 }
 
@@ -38,6 +38,7 @@ void ClientCore::FlushInput() {
   for (int i = 0; i < batchCount_; ++i) batch[i] = local_[InputSlot(batchFirst_ + static_cast<uint32_t>(i))];
   int count = batchCount_;
   batchCount_ = 0;
+  batchChanged_ = false;
   Send(EncodeInput(Kind::Input, static_cast<uint8_t>(side_), batchFirst_, batch, count));
 }
 
@@ -221,6 +222,7 @@ void ClientCore::SendLocalInput(uint8_t buttons) {
   for (uint32_t t = lastLocal_ + 1; t <= target; ++t) {
     if (batchCount_ == MaxInputBatch) FlushInput();
     if (batchCount_ == 0) batchFirst_ = t;
+    if (t == 1 || buttons != local_[InputSlot(t - 1)]) batchChanged_ = true;
     local_[InputSlot(t)] = buttons;
     ++batchCount_;
     lastLocal_ = t;
@@ -245,6 +247,7 @@ int ClientCore::Beat(uint8_t localButtons, int64_t nowMs) {
     ++stats_.stallTicks;
     if (!stalling_) ++stats_.stalls;
     stalling_ = true;
+    FlushInput();  // waiting anyway: held buttons would only keep the other side waiting too
     return 0;
   }
   stalling_ = false;

@@ -20,6 +20,11 @@ constexpr int ServerSilenceMs = 4000;
 // Local buttons act this many ticks later: 0 up to the first round trip, 1 up to the
 // second, 2 above, so a long link trades a little delay for shallower rollbacks.
 constexpr int InputDelayRttMs[2] = {140, 240};
+// Buttons that changed go to the server on the beat that made them; unchanged ones wait until
+// this many ticks have gathered (or another message goes first). The other side predicts them
+// as held anyway, so waiting costs it nothing but a later confirmation, and a server carries
+// a third of the messages.
+constexpr int InputHoldTicks = 5;
 
 enum class ClientPhase { Idle, Connecting, Waiting, Playing, Ended };
 
@@ -61,7 +66,8 @@ class ClientCore {
   void Leave();
 
   // Messages for the server, oldest first; the transport takes them. Buttons of the ticks
-  // stepped since the last call go out as one message.
+  // stepped since the last call go out as one message when they changed or have waited
+  // InputHoldTicks.
   std::vector<std::vector<uint8_t>> TakeOutgoing();
 
   ClientPhase Phase() const { return phase_; }
@@ -108,6 +114,7 @@ class ClientCore {
   std::vector<std::vector<uint8_t>> outgoing_;
   uint32_t batchFirst_ = 0;  // local buttons not yet in a message: ticks batchFirst_...lastLocal_
   int batchCount_ = 0;
+  bool batchChanged_ = false;  // the batch holds a tick whose buttons differ from the tick before
 
   uint32_t tick_ = 0;        // the state is the one after this tick
   uint32_t lastLocal_ = 0;   // local buttons are known up to this tick

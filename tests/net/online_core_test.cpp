@@ -196,4 +196,46 @@ TEST(OnlineCore, AServerThatFallsSilentEndsTheClient) {
   EXPECT_EQ(room.net.core(room.guest).End(), ClientEnd::ServerSilent);
 }
 
+// Changed buttons leave on the beat that made them; unchanged ones wait for company, but never
+// while the client itself waits for the other side.
+TEST(OnlineCore, UnchangedButtonsWaitAndChangesGoAtOnce) {
+  ToySim sim;
+  ClientCore core(sim);
+  core.Host(0);
+  core.TakeOutgoing();
+  std::vector<uint8_t> room = EncodeRoom(1, "ABCDEF"), start = EncodeBare(Kind::Start);
+  core.Receive(room.data(), room.size(), 0);
+  core.Receive(start.data(), start.size(), 0);
+  ASSERT_EQ(core.Phase(), ClientPhase::Playing);
+  int64_t now = 0;
+  // The ticks of each Input message sent by one beat with these buttons (0: none sent).
+  auto beat = [&](uint8_t buttons) {
+    now += 10;
+    core.Beat(buttons, now);
+    std::vector<std::pair<uint32_t, int>> inputs;
+    for (const auto& bytes : core.TakeOutgoing()) {
+      Message m;
+      if (ParseMessage(bytes.data(), bytes.size(), m) == ParseResult::Ok && m.kind == Kind::Input) {
+        inputs.emplace_back(m.tick, m.count);
+      }
+    }
+    return inputs;
+  };
+  using Sent = std::vector<std::pair<uint32_t, int>>;
+  EXPECT_EQ(beat(ButtonLeft), (Sent{{1, 1}})) << "the first tick is news";
+  for (int i = 2; i < 1 + InputHoldTicks; ++i) EXPECT_EQ(beat(ButtonLeft), Sent{}) << "tick " << i;
+  EXPECT_EQ(beat(ButtonLeft), (Sent{{2, InputHoldTicks}})) << "held ticks go once enough have gathered";
+  uint32_t next = 2 + InputHoldTicks;
+  EXPECT_EQ(beat(ButtonLeft), Sent{});
+  EXPECT_EQ(beat(ButtonJump), (Sent{{next, 2}})) << "a change takes the held ticks along";
+  // No word from the other side: at the bound the client waits, and sends what it holds.
+  Sent sent;
+  for (int i = 0; i < MaxTicksAhead; ++i) {
+    for (auto input : beat(ButtonJump)) sent.push_back(input);
+  }
+  ASSERT_EQ(core.Tick(), static_cast<uint32_t>(MaxTicksAhead));
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent.back().first + static_cast<uint32_t>(sent.back().second) - 1, core.Tick());
+}
+
 }  // namespace
