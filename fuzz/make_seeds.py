@@ -96,7 +96,8 @@ def msg(kind, body=b''):
     return bytes([kind]) + body
 
 
-HELLO = msg(0x01, b'PVNA' + struct.pack('<H', 1))
+PROTOCOL_VERSION = 2
+HELLO = msg(0x01, b'PVNA' + struct.pack('<H', PROTOCOL_VERSION))
 CREATE = msg(0x02)
 
 
@@ -119,12 +120,15 @@ MESSAGES = {
     'input-1': inputs(1, 1, [1]), 'input-batch': inputs(2, 5, [0, 1, 2, 4, 7, 3]),
     'hash': msg(0x11, struct.pack('<IQh', 10, 0x1234567890ABCDEF, -5)), 'ping': msg(0x12, struct.pack('<I', 77)),
     'state': msg(0x85, struct.pack('<I', 3) + bytes(20)), 'end': msg(0x8F, b'\x01the other player left'),
-    'hello-v2': msg(0x01, b'PVNA' + struct.pack('<H', 2) + b'more'),
+    'input-hash': inputs(1, 11, [0, 0, 0, 0, 2]) + struct.pack('<IQh', 10, 0x1234567890ABCDEF, 12),
+    'peer-input-timing': msg(0x83, struct.pack('<BIB', 2, 3, 1) + bytes([4]) + struct.pack('<h', -12)),
+    'hello-later': msg(0x01, b'PVNA' + struct.pack('<H', PROTOCOL_VERSION + 1) + b'more'),
 }
 JOIN_LAST = msg(0x03, b'AAAAAA')
 ROOMS = {
     'create-join-play': session((0, HELLO), (0, CREATE), (1, HELLO), (0x81, JOIN_LAST), (0, inputs(1, 1, [2, 2])),
                                 (1, inputs(2, 1, [1, 1])), (0, msg(0x11, struct.pack('<IQh', 2, 0, 0))),
+                                (1, inputs(2, 3, [1]) + struct.pack('<IQh', 2, 0, 5)),
                                 (1, msg(0x12, struct.pack('<I', 5))), (1, msg(0x13))),
     'third-player': session((0, HELLO), (0, CREATE), (1, HELLO), (0x81, JOIN_LAST), (2, HELLO), (0x82, JOIN_LAST)),
     'wrong-side': session((0, HELLO), (0, CREATE), (1, HELLO), (0x81, JOIN_LAST), (1, inputs(1, 1, [4]))),

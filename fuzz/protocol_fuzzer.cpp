@@ -17,8 +17,12 @@ std::vector<uint8_t> Encode(const Message& m) {
     case Kind::Room:
       return EncodeRoom(m.side, m.code);
     case Kind::Input:
-    case Kind::PeerInput:
-      return EncodeInput(m.kind, m.side, m.tick, m.buttons, m.count);
+    case Kind::PeerInput: {
+      std::vector<uint8_t> out = EncodeInput(m.kind, m.side, m.tick, m.buttons, m.count);
+      if (m.hasHash) AppendHash(out, m.hashTick, m.hash, m.advantage);
+      if (m.hasTiming) AppendTiming(out, m.advantage);
+      return out;
+    }
     case Kind::Hash:
       return EncodeHash(m.tick, m.hash, m.advantage);
     case Kind::Ping:

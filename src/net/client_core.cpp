@@ -39,7 +39,28 @@ void ClientCore::FlushInput() {
   int count = batchCount_;
   batchCount_ = 0;
   batchChanged_ = false;
-  Send(EncodeInput(Kind::Input, static_cast<uint8_t>(side_), batchFirst_, batch, count));
+  std::vector<uint8_t> input = EncodeInput(Kind::Input, static_cast<uint8_t>(side_), batchFirst_, batch, count);
+  if (hashWaiting_) {
+    hashWaiting_ = false;
+    AppendHash(input, hashTick_, hashValue_, hashAdvantage_);
+  }
+  Send(std::move(input));
+}
+
+void ClientCore::QueueHash(uint32_t tick, uint64_t hash, int16_t advantage) {
+  // One hash waits at a time: an older one still waiting goes first, on buttons if there
+  // are any, else alone.
+  if (hashWaiting_) {
+    FlushInput();
+    if (hashWaiting_) {
+      hashWaiting_ = false;
+      Send(EncodeHash(hashTick_, hashValue_, hashAdvantage_));
+    }
+  }
+  hashWaiting_ = true;
+  hashTick_ = tick;
+  hashValue_ = hash;
+  hashAdvantage_ = advantage;
 }
 
 void ClientCore::Send(std::vector<uint8_t> message) {
@@ -106,7 +127,7 @@ void ClientCore::Confirm() {
       int average = advantageBeats_ ? static_cast<int>(advantageSum_ / advantageBeats_) : 0;
       advantageSum_ = 0;
       advantageBeats_ = 0;
-      Send(EncodeHash(t, hash, static_cast<int16_t>(std::clamp(average, -30000, 30000))));
+      QueueHash(t, hash, static_cast<int16_t>(std::clamp(average, -30000, 30000)));
     }
   }
   confirmed_ = std::max(confirmed_, upTo);
@@ -175,7 +196,9 @@ void ClientCore::Receive(const uint8_t* data, size_t size, int64_t nowMs) {
       }
       break;
     case Kind::PeerInput:
-      if (phase_ == ClientPhase::Playing) TakePeerInput(m);
+      if (phase_ != ClientPhase::Playing) break;
+      TakePeerInput(m);
+      if (m.hasTiming && phase_ == ClientPhase::Playing) TakePeerTiming(m.advantage);
       break;
     case Kind::Pong: {
       int sample = static_cast<int>(static_cast<uint32_t>(nowMs) - m.stamp);
@@ -192,14 +215,9 @@ void ClientCore::Receive(const uint8_t* data, size_t size, int64_t nowMs) {
     case Kind::MatchOver:
       serverResults_.push_back(MatchResult{m.tick, m.points1, m.points2});
       break;
-    case Kind::PeerTiming: {
-      if (advantageBeats_ == 0) break;
-      // Half the difference is how far this side runs ahead of the midpoint; give up a tick
-      // when that is more than one and a half.
-      int mine = static_cast<int>(advantageSum_ / advantageBeats_);
-      if ((mine - m.advantage) / 2 >= 15) syncWaitsDue_ = 1;
+    case Kind::PeerTiming:
+      TakePeerTiming(m.advantage);
       break;
-    }
     case Kind::End:
       Finish(ClientEnd::Server, m.reason, std::string(reinterpret_cast<const char*>(m.payload), m.payloadSize));
       break;
@@ -207,6 +225,14 @@ void ClientCore::Receive(const uint8_t* data, size_t size, int64_t nowMs) {
       Finish(ClientEnd::ProtocolError, EndReason::BadMessage, "the server sent a client's message");
       break;
   }
+}
+
+void ClientCore::TakePeerTiming(int16_t advantage) {
+  if (advantageBeats_ == 0) return;
+  // Half the difference is how far this side runs ahead of the midpoint; give up a tick
+  // when that is more than one and a half.
+  int mine = static_cast<int>(advantageSum_ / advantageBeats_);
+  if ((mine - advantage) / 2 >= 15) syncWaitsDue_ = 1;
 }
 
 void ClientCore::AdaptInputDelay() {

@@ -12,7 +12,8 @@
 // Neither side runs more than this many ticks past the last tick whose inputs it has from
 // the other side; beyond it the client waits a tick instead of drifting further ahead.
 constexpr int MaxTicksAhead = 40;
-// Confirmed ticks whose number is a multiple of this have their hash sent to the server.
+// Confirmed ticks whose number is a multiple of this have their hash sent to the server,
+// riding on the next buttons to go.
 constexpr int HashInterval = 10;
 constexpr int PingIntervalMs = 500;
 // A server that sends nothing for this long (it answers every ping) is taken as gone.
@@ -102,6 +103,8 @@ class ClientCore {
   void TakePeerInput(const Message& m);
   void Confirm();
   void SendLocalInput(uint8_t buttons);
+  void QueueHash(uint32_t tick, uint64_t hash, int16_t advantage);
+  void TakePeerTiming(int16_t advantage);
   void AdaptInputDelay();
 
   NetSim& sim_;
@@ -115,6 +118,10 @@ class ClientCore {
   uint32_t batchFirst_ = 0;  // local buttons not yet in a message: ticks batchFirst_...lastLocal_
   int batchCount_ = 0;
   bool batchChanged_ = false;  // the batch holds a tick whose buttons differ from the tick before
+  bool hashWaiting_ = false;   // a confirmed tick's hash, for the next Input
+  uint32_t hashTick_ = 0;
+  uint64_t hashValue_ = 0;
+  int16_t hashAdvantage_ = 0;
 
   uint32_t tick_ = 0;        // the state is the one after this tick
   uint32_t lastLocal_ = 0;   // local buttons are known up to this tick

@@ -92,13 +92,25 @@ ParseResult ParseInput(Reader& in, Message& m) {
   m.tick = in.U32();
   m.count = in.U8();
   if (!ValidSide(m.side) || m.count == 0 || m.count > MaxInputBatch) return ParseResult::BadValue;
-  if (in.Left() != m.count) return ParseResult::BadLength;
+  // Nothing after the buttons, or the hash (Input) or the advantage (PeerInput) that rides along.
+  size_t extra = m.kind == Kind::Input ? 14 : 2;
+  if (in.Left() != m.count && in.Left() != m.count + extra) return ParseResult::BadLength;
   for (int i = 0; i < m.count; ++i) {
     m.buttons[i] = in.U8();
     if (m.buttons[i] & ~ButtonMask) return ParseResult::BadValue;
   }
   // Tick 0 is the state before play; the last tick must not wrap.
   if (m.tick == 0 || m.tick > UINT32_MAX - MaxInputBatch) return ParseResult::BadValue;
+  if (in.Left() == 0) return ParseResult::Ok;
+  if (m.kind == Kind::Input) {
+    m.hasHash = true;
+    m.hashTick = in.U32();
+    m.hash = in.U64();
+    if (m.hashTick == 0) return ParseResult::BadValue;
+  } else {
+    m.hasTiming = true;
+  }
+  m.advantage = static_cast<int16_t>(in.U16());
   return ParseResult::Ok;
 }
 
@@ -143,7 +155,8 @@ ParseResult ParseMessage(const uint8_t* data, size_t size, Message& m) {
     case Kind::PeerInput:
       return ParseInput(in, m);
     case Kind::Hash:
-      m.tick = in.U32();
+      m.hasHash = true;
+      m.hashTick = m.tick = in.U32();
       m.hash = in.U64();
       m.advantage = static_cast<int16_t>(in.U16());
       return m.tick == 0 ? ParseResult::BadValue : ParseResult::Ok;
@@ -163,6 +176,7 @@ ParseResult ParseMessage(const uint8_t* data, size_t size, Message& m) {
       m.points2 = in.U8();
       return ParseResult::Ok;
     case Kind::PeerTiming:
+      m.hasTiming = true;
       m.advantage = static_cast<int16_t>(in.U16());
       return ParseResult::Ok;
     case Kind::End:
@@ -224,10 +238,18 @@ std::vector<uint8_t> EncodeInput(Kind kind, uint8_t side, uint32_t firstTick, co
 
 std::vector<uint8_t> EncodeHash(uint32_t tick, uint64_t hash, int16_t advantage) {
   std::vector<uint8_t> out{static_cast<uint8_t>(Kind::Hash)};
-  PutU32(out, tick);
-  PutU64(out, hash);
-  PutU16(out, static_cast<uint16_t>(advantage));
+  AppendHash(out, tick, hash, advantage);
   return out;
+}
+
+void AppendHash(std::vector<uint8_t>& input, uint32_t tick, uint64_t hash, int16_t advantage) {
+  PutU32(input, tick);
+  PutU64(input, hash);
+  PutU16(input, static_cast<uint16_t>(advantage));
+}
+
+void AppendTiming(std::vector<uint8_t>& peerInput, int16_t advantage) {
+  PutU16(peerInput, static_cast<uint16_t>(advantage));
 }
 
 std::vector<uint8_t> EncodeStamp(Kind kind, uint32_t stamp) {
@@ -261,7 +283,7 @@ std::vector<uint8_t> EncodeMatchOver(uint32_t tick, uint8_t points1, uint8_t poi
 
 std::vector<uint8_t> EncodePeerTiming(int16_t advantage) {
   std::vector<uint8_t> out{static_cast<uint8_t>(Kind::PeerTiming)};
-  PutU16(out, static_cast<uint16_t>(advantage));
+  AppendTiming(out, advantage);
   return out;
 }
 

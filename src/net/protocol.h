@@ -6,7 +6,7 @@
 #include <vector>
 
 // A client of another version is refused with a message that names both.
-constexpr uint16_t ProtocolVersion = 1;
+constexpr uint16_t ProtocolVersion = 2;
 // "PVNA": the first bytes of a hello, so a stray client is told apart from an old one.
 constexpr uint8_t HelloMagic[4] = {'P', 'V', 'N', 'A'};
 constexpr int RoomCodeLength = 6;
@@ -21,14 +21,14 @@ enum class Kind : uint8_t {
   Hello = 0x01,   // magic[4], version u16
   Create = 0x02,  // (nothing)
   Join = 0x03,    // code[6]
-  Input = 0x10,   // side u8, first tick u32, count u8, buttons[count]
+  Input = 0x10,   // side u8, first tick u32, count u8, buttons[count], [a Hash's body]
   Hash = 0x11,    // tick u32, hash u64, advantage i16 (tenths of a tick)
   Ping = 0x12,    // stamp u32
   Bye = 0x13,     // (nothing)
   // server to client
   Room = 0x81,        // side u8, code[6]
   Start = 0x82,       // (nothing): tick 1 may be stepped
-  PeerInput = 0x83,   // side u8, first tick u32, count u8, buttons[count]
+  PeerInput = 0x83,   // side u8, first tick u32, count u8, buttons[count], [a PeerTiming's body]
   Pong = 0x84,        // stamp u32
   State = 0x85,       // tick u32, the match state's canonical encoding
   MatchOver = 0x86,   // tick u32, points1 u8, points2 u8
@@ -63,6 +63,9 @@ struct Message {
   uint32_t tick = 0;
   uint8_t count = 0;
   uint8_t buttons[MaxInputBatch] = {};
+  // A Hash's fields; an Input carries them when hasHash, a PeerInput its advantage when hasTiming.
+  bool hasHash = false, hasTiming = false;
+  uint32_t hashTick = 0;
   uint64_t hash = 0;
   int16_t advantage = 0;
   uint32_t stamp = 0;
@@ -92,6 +95,9 @@ std::vector<uint8_t> EncodeCreate();
 std::vector<uint8_t> EncodeJoin(const char code[RoomCodeLength]);
 std::vector<uint8_t> EncodeInput(Kind kind, uint8_t side, uint32_t firstTick, const uint8_t* buttons, int count);
 std::vector<uint8_t> EncodeHash(uint32_t tick, uint64_t hash, int16_t advantage);
+// A hash riding on an Input, and the advantage on a PeerInput: one message instead of two.
+void AppendHash(std::vector<uint8_t>& input, uint32_t tick, uint64_t hash, int16_t advantage);
+void AppendTiming(std::vector<uint8_t>& peerInput, int16_t advantage);
 std::vector<uint8_t> EncodeStamp(Kind kind, uint32_t stamp);  // Ping or Pong
 std::vector<uint8_t> EncodeBare(Kind kind);                   // Create, Bye, Start
 std::vector<uint8_t> EncodeRoom(uint8_t side, const char code[RoomCodeLength]);

@@ -238,9 +238,13 @@ void RoomServer::TakeInput(Conn& c, const Message& m) {
   room.pending[i].insert(room.pending[i].end(), m.buttons, m.buttons + m.count);
   room.lastInput[i] = last;
   StepRoom(room);
-  // Relayed after the step, so a hash for these ticks always finds the server's own.
+  // Relayed after the step, so a hash for these ticks always finds the server's own. A hash
+  // riding along gives its advantage to the other side on the same message.
   ConnId other = room.conn[1 - i];
-  out_.Send(other, EncodeInput(Kind::PeerInput, m.side, m.tick, m.buttons, m.count));
+  std::vector<uint8_t> relay = EncodeInput(Kind::PeerInput, m.side, m.tick, m.buttons, m.count);
+  if (m.hasHash) AppendTiming(relay, m.advantage);
+  out_.Send(other, std::move(relay));
+  if (m.hasHash) CheckHash(c, m);
 }
 
 void RoomServer::StepRoom(Room& room) {
@@ -264,15 +268,17 @@ void RoomServer::StepRoom(Room& room) {
 
 void RoomServer::CheckHash(Conn& c, const Message& m) {
   Room& room = *c.room;
-  if (room.conn[2 - c.side] != 0) out_.Send(room.conn[2 - c.side], EncodePeerTiming(m.advantage));
+  if (m.kind == Kind::Hash && room.conn[2 - c.side] != 0) {
+    out_.Send(room.conn[2 - c.side], EncodePeerTiming(m.advantage));
+  }
   // A hash the server cannot check (not stepped yet, or long gone) says nothing either way.
-  if (m.tick > room.tick || room.tick - m.tick >= HashRing) return;
-  if (room.hashes[m.tick % HashRing] == m.hash) return;
+  if (m.hashTick > room.tick || room.tick - m.hashTick >= HashRing) return;
+  if (room.hashes[m.hashTick % HashRing] == m.hash) return;
   ++room.mismatches[c.side - 1];
   std::vector<uint8_t> state = room.sim->Encode();
   out_.Send(c.id, EncodeState(room.tick, state.data(), state.size()));
   out_.Log("room " + room.code + " side " + std::to_string(c.side) + " hash mismatch at tick " +
-           std::to_string(m.tick) + " (" + Hex(m.hash) + ", server " + Hex(room.hashes[m.tick % HashRing]) +
+           std::to_string(m.hashTick) + " (" + Hex(m.hash) + ", server " + Hex(room.hashes[m.hashTick % HashRing]) +
            "); sent the state of tick " + std::to_string(room.tick));
 }
 

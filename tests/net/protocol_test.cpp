@@ -32,7 +32,24 @@ TEST(Protocol, EveryMessageParsesBackToItsFields) {
   EXPECT_EQ(m.tick, 0x01020304u);
   EXPECT_EQ(m.count, 5);
   EXPECT_EQ(std::memcmp(m.buttons, buttons, 5), 0);
+  std::vector<uint8_t> withHash = EncodeInput(Kind::Input, 2, 40, buttons, 3);
+  AppendHash(withHash, 30, 0x0102030405060708ull, 250);
+  m = Parsed(withHash);
+  EXPECT_EQ(m.tick, 40u);
+  EXPECT_EQ(m.count, 3);
+  EXPECT_TRUE(m.hasHash);
+  EXPECT_EQ(m.hashTick, 30u);
+  EXPECT_EQ(m.hash, 0x0102030405060708ull);
+  EXPECT_EQ(m.advantage, 250);
+  std::vector<uint8_t> withTiming = EncodeInput(Kind::PeerInput, 1, 40, buttons, 1);
+  AppendTiming(withTiming, -7);
+  m = Parsed(withTiming);
+  EXPECT_TRUE(m.hasTiming);
+  EXPECT_FALSE(m.hasHash);
+  EXPECT_EQ(m.advantage, -7);
   m = Parsed(EncodeHash(77, 0x8877665544332211ull, -123));
+  EXPECT_TRUE(m.hasHash);
+  EXPECT_EQ(m.hashTick, 77u);
   EXPECT_EQ(m.tick, 77u);
   EXPECT_EQ(m.hash, 0x8877665544332211ull);
   EXPECT_EQ(m.advantage, -123);
@@ -64,7 +81,7 @@ TEST(Protocol, BadBytesAreNamed) {
       {{0xff, 1}, ParseResult::UnknownKind},
       {{0x02, 0}, ParseResult::BadLength},
       {{0x01, 'P', 'V', 'N', 'A', 1}, ParseResult::BadLength},
-      {{0x01, 'P', 'V', 'N', 'A', 1, 0, 0}, ParseResult::BadLength},
+      {{0x01, 'P', 'V', 'N', 'A', ProtocolVersion, 0, 0}, ParseResult::BadLength},
       {{0x01, 'P', 'V', 'N', 'B', 1, 0}, ParseResult::BadMagic},
       {{0x01, 'P', 'V', 'N', 'A', 9, 0, 1, 2, 3}, ParseResult::BadVersion},
       {{0x03, 'a', 'b', 'c', 'd', 'e', 'f'}, ParseResult::BadValue},
@@ -77,6 +94,9 @@ TEST(Protocol, BadBytesAreNamed) {
       {{0x10, 1, 1, 0, 0, 0, 2, 0}, ParseResult::BadLength},             // one button short
       {{0x10, 1, 1, 0, 0, 0, 1, 8}, ParseResult::BadValue},              // a fourth button
       {{0x10, 1, 0xff, 0xff, 0xff, 0xff, 1, 0}, ParseResult::BadValue},  // would wrap
+      {{0x10, 1, 1, 0, 0, 0, 1, 0, 9, 9}, ParseResult::BadLength},       // a timing is not a client's
+      {{0x10, 1, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 0, 0}, ParseResult::BadValue},  // hash of tick 0
+      {{0x83, 1, 1, 0, 0, 0, 1, 0, 1, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 0, 0}, ParseResult::BadLength},  // a hash is not the server's
       {{0x11, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 0, 0}, ParseResult::BadValue},
       {{0x11, 1, 0, 0, 0}, ParseResult::BadLength},
       {{0x85, 1, 0, 0, 0}, ParseResult::BadLength},

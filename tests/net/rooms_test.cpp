@@ -60,6 +60,8 @@ struct BadCase {
 TEST(Rooms, BadMessagesEndOnlyTheirConnectionWithAReason) {
   const char other[] = "ZZZZZZ";
   std::vector<uint8_t> big(300, 0x10);
+  const std::string wrongVersion = "protocol version " + std::to_string(ProtocolVersion) + ", the client " +
+                                   std::to_string(ProtocolVersion + 1);
   const BadCase cases[] = {
       {"empty", {{}}, EndReason::BadMessage, "empty message"},
       {"unknown kind", {Bytes({0x7e, 1, 2})}, EndReason::BadMessage, "unknown message kind"},
@@ -69,7 +71,8 @@ TEST(Rooms, BadMessagesEndOnlyTheirConnectionWithAReason) {
        EndReason::BadMessage,
        "not a Parvona client",
        true},
-      {"another version", {EncodeHello(2)}, EndReason::WrongVersion, "protocol version 1, the client 2", true},
+      {"another version", {EncodeHello(ProtocolVersion + 1)}, EndReason::WrongVersion,
+       wrongVersion.c_str(), true},
       {"no hello first", {EncodeCreate()}, EndReason::BadMessage, "no hello first", true},
       {"a second hello", {EncodeHello()}, EndReason::BadMessage, "second hello"},
       {"a code with a look-alike",

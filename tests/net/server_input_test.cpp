@@ -97,6 +97,8 @@ TEST_F(ServerInput, BrokenFramesAndBadMessagesAreRefusedWithAReason) {
     EndReason reason;
   };
   std::vector<uint8_t> big(1000, 0x10);
+  const std::string wrongVersion = "protocol version " + std::to_string(ProtocolVersion) + ", the client " +
+                                   std::to_string(ProtocolVersion + 1);
   const Case cases[] = {
       {"a text frame",
        [](RawWebSocket& ws) {
@@ -136,7 +138,8 @@ TEST_F(ServerInput, BrokenFramesAndBadMessagesAreRefusedWithAReason) {
        },
        "no room QQQQQQ", EndReason::NoSuchRoom},
       {"another protocol version", [](RawWebSocket& ws) { ws.SendBinary(EncodeHello(ProtocolVersion + 1)); },
-       "protocol version 1, the client 2", EndReason::WrongVersion},
+       wrongVersion.c_str(),
+       EndReason::WrongVersion},
   };
   for (const Case& c : cases) {
     RawWebSocket ws;
