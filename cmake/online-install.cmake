@@ -7,6 +7,8 @@ foreach(program parvona-online parvona-server)
   endif()
 endforeach()
 if(TARGET parvona-server)
+  # libwebsockets loads its libev loop as a plugin, which dpkg-shlibdeps cannot see.
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libwebsockets-evlib-ev")
   set(PARVONA_SERVER_PATH ${CMAKE_INSTALL_PREFIX}/${PARVONA_GAMES_DIR}/parvona-server)
   configure_file(packaging/parvona-server.service ${_made}/parvona-server.service @ONLY)
   install(FILES ${_made}/parvona-server.service DESTINATION lib/systemd/system)

@@ -1,6 +1,7 @@
 // WebSocket client connections on libwebsockets: queue, frame reassembly, close reasons.
 #include "client/ws_client.h"
 
+#include <ev.h>
 #include <libwebsockets.h>
 
 #include <algorithm>
@@ -160,17 +161,30 @@ void WakeUp(lws_sorted_usec_list_t* sul) {
   lws_cancel_service(wake->context);
 }
 
+void WakeUpEv(struct ev_loop*, ev_timer* timer, int) { static_cast<Wake*>(timer->data)->rang = true; }
+
 }  // namespace
 
 void WsConnection::Send(std::vector<uint8_t> message) {
   if (closed_) return;
   std::vector<uint8_t> framed(LWS_PRE + message.size());
   std::memcpy(framed.data() + LWS_PRE, message.data(), message.size());
+  // Straight to the kernel when nothing waits before it and the socket has room, rather than
+  // a turn of the loop later (the check also makes the write legal outside the callback).
+  if (open_ && wsi_ && sentFront_ == queue_.size() && !lws_send_pipe_choked(wsi_)) {
+    if (onWrite) onWrite(framed.data() + LWS_PRE, message.size());
+    if (lws_write(wsi_, framed.data() + LWS_PRE, message.size(), LWS_WRITE_BINARY) < 0) {
+      lws_set_timeout(wsi_, PENDING_TIMEOUT_USER_OK, LWS_TO_KILL_ASYNC);
+    } else {
+      wireSent_ += FrameBytes(message.size(), true);
+    }
+    return;
+  }
   queue_.push_back(std::move(framed));
   if (open_ && wsi_) lws_callback_on_writable(wsi_);
 }
 
-WsClientContext::WsClientContext() {
+WsClientContext::WsClientContext(bool manyConnections) {
   lws_set_log_level(LLL_ERR, nullptr);
   lws_context_creation_info info{};
   info.port = CONTEXT_PORT_NO_LISTEN;
@@ -180,11 +194,23 @@ WsClientContext::WsClientContext() {
   info.options = LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT;
   // No fd_limit_per_thread: below the process's file limit it makes lws find a socket's
   // connection by walking its whole table on every event. Its tables follow the limit instead.
+  if (manyConnections && (loop_ = ev_loop_new(EVFLAG_AUTO)) != nullptr) {
+    void* foreignLoops[1] = {loop_};
+    info.options |= LWS_SERVER_OPTION_LIBEV;
+    info.foreign_loops = foreignLoops;
+    context_ = lws_create_context(&info);
+    info.foreign_loops = nullptr;
+    if (context_) return;
+    ev_loop_destroy(loop_);
+    loop_ = nullptr;
+    info.options &= ~static_cast<uint64_t>(LWS_SERVER_OPTION_LIBEV);
+  }
   context_ = lws_create_context(&info);
 }
 
 WsClientContext::~WsClientContext() {
   if (context_) lws_context_destroy(context_);
+  if (loop_) ev_loop_destroy(loop_);
 }
 
 WsConnection* WsClientContext::Connect(const std::string& url, std::string& error) {
@@ -215,7 +241,25 @@ void WsClientContext::RunUntil(int64_t deadlineUs, int64_t slackUs) {
   wake.context = context_;
   int64_t left = deadlineUs - SteadyMicros();
   if (left <= 0) return;
-  lws_sul_schedule(context_, 0, &wake.sul, WakeUp, left + std::clamp<int64_t>(slackUs, 0, 999));
+  int64_t wakeInUs = left + std::clamp<int64_t>(slackUs, 0, 999);
+  if (loop_) {
+    // On libev the wake-up is libev's own timer: lws re-arms its timers only inside its
+    // callbacks. lws_service() would run the loop until it had nothing left to watch.
+    ev_timer timer;
+    // libev waits in whole milliseconds too, rounding up: the slack is already in its wait.
+    ev_timer_init(&timer, WakeUpEv, static_cast<double>(left) / 1e6, 0.0);
+    timer.data = &wake;
+    ev_now_update(loop_);
+    ev_timer_start(loop_, &timer);
+    while (!wake.rang && SteadyMicros() < deadlineUs) ev_run(loop_, EVRUN_ONCE);
+    ev_timer_stop(loop_, &timer);
+    return;
+  }
+  lws_sul_schedule(context_, 0, &wake.sul, WakeUp, wakeInUs);
   while (!wake.rang && SteadyMicros() < deadlineUs) lws_service(context_, 0);
   lws_sul_cancel(&wake.sul);
+}
+
+void WsClientContext::ServeReady() {
+  if (loop_) ev_run(loop_, EVRUN_NOWAIT);
 }

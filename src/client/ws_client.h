@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+struct ev_loop;
 struct lws;
 struct lws_context;
 
@@ -47,11 +48,15 @@ class WsConnection {
 
 class WsClientContext {
  public:
-  WsClientContext();
+  // With `manyConnections`, libev's loop (epoll here) serves the sockets instead of poll(),
+  // which looks at every connection on every wake-up: for a process of hundreds of them.
+  // Where libev's plugin is missing, poll() serves them all the same.
+  explicit WsClientContext(bool manyConnections = false);
   ~WsClientContext();
   WsClientContext(const WsClientContext&) = delete;
   WsClientContext& operator=(const WsClientContext&) = delete;
   bool Ready() const { return context_ != nullptr; }
+  bool OnEventLoop() const { return loop_ != nullptr; }
 
   // Starts connecting; the connection lives as long as the context. Null with `error` set
   // when the URL is bad or the connection could not even start.
@@ -60,9 +65,13 @@ class WsClientContext {
   // lws waits in whole milliseconds, so it spins through the last one; with `slackUs` (up to
   // 999) it may return that much late instead, and sleeps.
   void RunUntil(int64_t deadlineUs, int64_t slackUs = 0);
+  // Serves what is ready now without waiting: messages that arrived are delivered. Only on
+  // libev's loop; with poll() it does nothing (RunUntil serves them).
+  void ServeReady();
 
  private:
   lws_context* context_ = nullptr;
+  struct ev_loop* loop_ = nullptr;
   std::vector<std::unique_ptr<WsConnection>> connections_;
 };
 

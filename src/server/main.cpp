@@ -1,5 +1,6 @@
 // parvona-server: the online rooms over WebSocket (libwebsockets), and the game's web pages
 // from the same port.
+#include <ev.h>
 #include <libwebsockets.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -71,6 +72,15 @@ class Transport : public ServerOutput {
     }
     std::vector<uint8_t> framed(LWS_PRE + message.size());
     std::memcpy(framed.data() + LWS_PRE, message.data(), message.size());
+    // Straight to the kernel when nothing waits before it and the socket has room: a relay then
+    // costs no second turn of the loop, nor two changes to what the loop watches. (The check
+    // is also what makes a second write before the loop's next turn legal for libwebsockets.)
+    if (s.queue.empty() && !lws_send_pipe_choked(s.wsi)) {
+      if (lws_write(s.wsi, framed.data() + LWS_PRE, message.size(), LWS_WRITE_BINARY) < 0) {
+        lws_set_timeout(s.wsi, PENDING_TIMEOUT_USER_OK, LWS_TO_KILL_ASYNC);
+      }
+      return;
+    }
     s.queued += message.size();
     s.queue.push_back(std::move(framed));
     if (s.waitingSinceMs == 0) s.waitingSinceMs = NowMs();
@@ -275,7 +285,23 @@ int main(int argc, char** argv) {
   info.gid = static_cast<gid_t>(-1);
   info.uid = static_cast<uid_t>(-1);
   info.options = LWS_SERVER_OPTION_DISABLE_IPV6 * (options.bind.find(':') == std::string::npos);
-  context = lws_create_context(&info);
+  // libev's loop (epoll here) costs the same for a message whatever the number of connections;
+  // poll(), libwebsockets' own, looks at every socket on every wake-up, which at a few hundred
+  // rooms is a third of the server's time. libev comes as a plugin: without it, poll.
+  struct ev_loop* loop = ev_loop_new(EVFLAG_AUTO);
+  void* foreignLoops[1] = {loop};
+  if (loop) {
+    info.options |= LWS_SERVER_OPTION_LIBEV;
+    info.foreign_loops = foreignLoops;
+    context = lws_create_context(&info);
+    if (!context) {
+      ev_loop_destroy(loop);
+      loop = nullptr;
+      info.options &= ~static_cast<uint64_t>(LWS_SERVER_OPTION_LIBEV);
+      info.foreign_loops = nullptr;
+    }
+  }
+  if (!context) context = lws_create_context(&info);
   if (!context) {
     std::fprintf(stderr, "parvona-server: cannot listen on %s port %d (in use, or not an address of this machine)\n",
                  options.bind.c_str(), options.port);
@@ -287,16 +313,19 @@ int main(int argc, char** argv) {
   LogLine("listening on " + options.bind + " port " + std::to_string(options.port) + ", " +
           (site.empty() ? "relay only" : "site " + site) +
           (options.replays.empty() ? ", no replays" : ", replays in " + options.replays) + ", protocol " +
-          std::to_string(ProtocolVersion));
+          std::to_string(ProtocolVersion) + (loop ? "" : "; libev not found, so poll() serves the sockets"));
   lws_sul_schedule(context, 0, &timer, OnTimer, 100 * LWS_US_PER_MS);
+  // One round of waiting and serving; a signal ends the wait (lws_cancel_service).
+  auto serve = [&] { return loop ? (ev_run(loop, EVRUN_ONCE), 0) : lws_service(context, 0); };
   while (!stopRequested) {
-    if (lws_service(context, 0) < 0) break;
+    if (serve() < 0) break;
   }
   // Tell every client, write every replay, and give the goodbyes a moment to go out.
   server.Shutdown();
   int64_t until = NowMs() + 1000;
-  while (!out.sessions.empty() && NowMs() < until) lws_service(context, 0);
+  while (!out.sessions.empty() && NowMs() < until) serve();
   LogLine("stopped");
   lws_context_destroy(context);
+  if (loop) ev_loop_destroy(loop);
   return 0;
 }
