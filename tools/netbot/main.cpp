@@ -118,7 +118,7 @@ void Report(const Client& c, double seconds, const Histogram& relay) {
       "client room=%d side=%d code=%s ticks=%" PRId64 " confirmed=%u rollbacks=%" PRId64
       " depth_p50=%d depth_p95=%d depth_max=%d stalls=%" PRId64 " stall_ticks=%" PRId64 " sync_waits=%" PRId64
       " correction_player=%.1f correction_ball=%.1f state_loads=%" PRId64
-      " input_delay_max=%d rtt_ms=%d up_Bps=%.0f down_Bps=%.0f matches=%zu local_matches=%zu relay_p50_ms=%.1f"
+      " input_delay_max=%d rtt_ms=%d up_Bps=%.0f down_Bps=%.0f up_msgs=%.1f down_msgs=%.1f matches=%zu local_matches=%zu relay_p50_ms=%.1f"
       " relay_p99_ms=%.1f end=\"%s\"\n",
       c.room, c.side, c.core->Code(), s.ticks, c.core->ConfirmedTick(), s.rollbacks, Percentile(depths, 0.5),
       Percentile(depths, 0.95),
@@ -132,6 +132,7 @@ void Report(const Client& c, double seconds, const Histogram& relay) {
       s.stalls, s.stallTicks, s.syncWaits, static_cast<double>(s.maxCorrectionPlayer),
       static_cast<double>(s.maxCorrectionBall), s.stateLoads, s.maxInputDelay, s.rttMs,
       static_cast<double>(c.conn->WireSent()) / seconds, static_cast<double>(c.conn->WireReceived()) / seconds,
+      static_cast<double>(s.messagesSent) / seconds, static_cast<double>(s.messagesReceived) / seconds,
       c.core->ServerResults().size(), c.core->LocalResults().size(), relay.Percentile(0.5), relay.Percentile(0.99),
       c.core->EndText().c_str());
 }
@@ -167,7 +168,7 @@ int main(int argc, char** argv) {
   }
   if (o.guestServer.empty()) o.guestServer = o.server;
   RaiseFileLimit(2 * o.rooms + 64);  // before the context, which sizes its tables by the limit
-  WsClientContext context;
+  WsClientContext context(true);
   if (!context.Ready()) {
     std::fprintf(stderr, "parvona-netbot: libwebsockets did not start\n");
     return 1;
@@ -177,6 +178,9 @@ int main(int argc, char** argv) {
   // reading); sendLag: from the beat that made the buttons to the socket (this process's own
   // loop); wakeLate: how late the loop woke.
   Histogram relay, sendLag, wakeLate;
+  // Timings count from the moment every room plays: a thousand connections opening at once
+  // are the start-up's cost, not the rooms'.
+  bool steady = false;
   const int64_t startUs = SteadyMicros();
   auto nowMs = [&] { return (SteadyMicros() - startUs) / 1000; };
   auto connect = [&](Client& c, const std::string& url) {
@@ -186,21 +190,21 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "parvona-netbot: %s\n", error.c_str());
       std::exit(1);
     }
-    c.conn->onMessage = [&c, &relay, &nowMs](const uint8_t* data, size_t size) {
+    c.conn->onMessage = [&c, &relay, &steady, &nowMs](const uint8_t* data, size_t size) {
       // The other client's buttons: how long they took from its send to here.
       if (size >= 7 && data[0] == static_cast<uint8_t>(Kind::PeerInput) && c.other) {
         uint32_t last = (data[2] | data[3] << 8 | data[4] << 16 | static_cast<uint32_t>(data[5]) << 24) + data[6] - 1u;
         int64_t sent = c.other->sentUs[last % 256];
-        if (sent > 0) relay.Add((SteadyMicros() - sent) / 100);
+        if (sent > 0 && steady) relay.Add((SteadyMicros() - sent) / 100);
       }
       c.core->Receive(data, size, nowMs());
     };
-    c.conn->onWrite = [&c, &sendLag](const uint8_t* data, size_t size) {
+    c.conn->onWrite = [&c, &sendLag, &steady](const uint8_t* data, size_t size) {
       if (size >= 7 && data[0] == static_cast<uint8_t>(Kind::Input)) {
         uint32_t last = (data[2] | data[3] << 8 | data[4] << 16 | static_cast<uint32_t>(data[5]) << 24) + data[6] - 1u;
         int64_t now = SteadyMicros();
         c.sentUs[last % 256] = now;
-        if (c.beatUs[last % 256] > 0) sendLag.Add((now - c.beatUs[last % 256]) / 100);
+        if (c.beatUs[last % 256] > 0 && steady) sendLag.Add((now - c.beatUs[last % 256]) / 100);
       }
     };
   };
@@ -243,11 +247,15 @@ int main(int argc, char** argv) {
     int64_t wakeAt = startUs + ++wakes * wakeUs;
     context.RunUntil(wakeAt, wakeUs - 1);  // up to a millisecond late, rather than spinning
     int64_t now = SteadyMicros();
-    wakeLate.Add((now - wakeAt) / 100);
+    if (steady) wakeLate.Add((now - wakeAt) / 100);
     wakes = std::max(wakes, (now - startUs) / wakeUs);
     bool running = false;
+    int served = 0;
     for (auto& cp : clients) {
       Client& c = *cp;
+      // Each player's machine reads its socket at once; this one process takes the messages
+      // in between its players' beats, so none waits for a whole round of a thousand clients.
+      if (++served % 32 == 0) context.ServeReady();
       if (!c.conn) {
         // The guest connects once its host knows the room's code.
         if (c.side == 2 && c.other->core->Phase() == ClientPhase::Waiting) {
@@ -279,6 +287,8 @@ int main(int argc, char** argv) {
       if (c.core->Phase() != ClientPhase::Ended) running = true;
     }
     if (!running) break;
+    steady = std::all_of(clients.begin(), clients.end(),
+                         [](const auto& c) { return c->core->Phase() == ClientPhase::Playing; });
     if (now >= endUs + 5000000) {
       std::fprintf(stderr, "parvona-netbot: the rooms did not end in time\n");
       failed = true;
