@@ -262,11 +262,16 @@ int ClientCore::Beat(uint8_t localButtons, int64_t nowMs) {
     Finish(ClientEnd::ServerSilent, EndReason::PeerUnresponsive, "the server stopped answering");
     return 0;
   }
+  int stepped = phase_ == ClientPhase::Playing ? StepBeat(localButtons) : 0;
+  // After this beat's buttons: a ping takes the waiting buttons along, this beat's among them.
   if (nowMs - lastPingMs_ >= PingIntervalMs) {
     lastPingMs_ = nowMs;
     Send(EncodeStamp(Kind::Ping, static_cast<uint32_t>(nowMs)));
   }
-  if (phase_ != ClientPhase::Playing) return 0;
+  return stepped;
+}
+
+int ClientCore::StepBeat(uint8_t localButtons) {
   uint32_t next = tick_ + 1;
   // Signed: the other side may well be ahead of this one.
   if (static_cast<int64_t>(next) - static_cast<int64_t>(lastRemote_) > MaxTicksAhead) {

@@ -97,6 +97,7 @@ class ClientCore {
   void Send(std::vector<uint8_t> message);
   void FlushInput();
   void Finish(ClientEnd end, EndReason reason, std::string text);
+  int StepBeat(uint8_t localButtons);
   void StepTick(uint32_t tick, bool replaying);
   void Rollback(uint32_t from);
   void LoadServerState(uint32_t tick, const uint8_t* data, size_t size);
