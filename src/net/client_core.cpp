@@ -258,8 +258,10 @@ void ClientCore::SendLocalInput(uint8_t buttons) {
 int ClientCore::Beat(uint8_t localButtons, int64_t nowMs) {
   nowMs_ = nowMs;
   if (phase_ == ClientPhase::Idle || phase_ == ClientPhase::Ended) return 0;
-  if (nowMs - lastReceiveMs_ > ServerSilenceMs) {
-    Finish(ClientEnd::ServerSilent, EndReason::PeerUnresponsive, "the server stopped answering");
+  bool answered = phase_ != ClientPhase::Connecting;
+  if (nowMs - lastReceiveMs_ > (answered ? ServerSilenceMs : FirstAnswerMs)) {
+    Finish(ClientEnd::ServerSilent, EndReason::PeerUnresponsive,
+           answered ? "the server stopped answering" : "the server did not answer");
     return 0;
   }
   int stepped = phase_ == ClientPhase::Playing ? StepBeat(localButtons) : 0;

@@ -18,6 +18,9 @@ constexpr int HashInterval = 10;
 constexpr int PingIntervalMs = 500;
 // A server that sends nothing for this long (it answers every ping) is taken as gone.
 constexpr int ServerSilenceMs = 4000;
+// Until its first answer, a server may take this long: opening the connection is part of it,
+// and TCP's retries of a lost SYN alone come after 1, 3 and 7 s.
+constexpr int FirstAnswerMs = 15000;
 // Local buttons act this many ticks later: 0 up to the first round trip, 1 up to the
 // second, 2 above, so a long link trades a little delay for shallower rollbacks.
 constexpr int InputDelayRttMs[2] = {140, 240};

@@ -186,6 +186,21 @@ TEST(OnlineCore, EachWayOfLosingTheOtherSideEndsClearly) {
   }
 }
 
+// A lossy link may take seconds to open (TCP retries a lost SYN after 1, 3 and 7 s): the
+// first answer gets longer than a silence in play, and an end that says what happened.
+TEST(OnlineCore, TheFirstAnswerMayTakeLongerThanASilenceInPlay) {
+  Loopback net({}, MakeToySim, 43);
+  int slow = net.AddClient(MakeToySim(), {3000, 0});
+  int never = net.AddClient(MakeToySim(), {1000000, 0});
+  auto none = [](int, uint32_t) { return uint8_t{0}; };
+  net.Run(ServerSilenceMs + 3000, none);
+  EXPECT_EQ(net.core(slow).Phase(), ClientPhase::Waiting) << net.core(slow).EndText();
+  EXPECT_EQ(net.core(never).Phase(), ClientPhase::Connecting) << net.core(never).EndText();
+  net.Run(FirstAnswerMs, none);
+  EXPECT_EQ(net.core(never).End(), ClientEnd::ServerSilent);
+  EXPECT_EQ(net.core(never).EndText(), "the server did not answer");
+}
+
 TEST(OnlineCore, AServerThatFallsSilentEndsTheClient) {
   Room room({15, 0}, {15, 0}, 29);
   Players players(31);
