@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "client/lws_loop.h"
+
 int64_t SteadyMicros() {
   using namespace std::chrono;
   return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
@@ -194,18 +196,7 @@ WsClientContext::WsClientContext(bool manyConnections) {
   info.options = LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT;
   // No fd_limit_per_thread: below the process's file limit it makes lws find a socket's
   // connection by walking its whole table on every event. Its tables follow the limit instead.
-  if (manyConnections && (loop_ = ev_loop_new(EVFLAG_AUTO)) != nullptr) {
-    void* foreignLoops[1] = {loop_};
-    info.options |= LWS_SERVER_OPTION_LIBEV;
-    info.foreign_loops = foreignLoops;
-    context_ = lws_create_context(&info);
-    info.foreign_loops = nullptr;
-    if (context_) return;
-    ev_loop_destroy(loop_);
-    loop_ = nullptr;
-    info.options &= ~static_cast<uint64_t>(LWS_SERVER_OPTION_LIBEV);
-  }
-  context_ = lws_create_context(&info);
+  context_ = manyConnections ? CreateContextOnLibev(info, loop_) : lws_create_context(&info);
 }
 
 WsClientContext::~WsClientContext() {
@@ -241,7 +232,6 @@ void WsClientContext::RunUntil(int64_t deadlineUs, int64_t slackUs) {
   wake.context = context_;
   int64_t left = deadlineUs - SteadyMicros();
   if (left <= 0) return;
-  int64_t wakeInUs = left + std::clamp<int64_t>(slackUs, 0, 999);
   if (loop_) {
     // On libev the wake-up is libev's own timer: lws re-arms its timers only inside its
     // callbacks. lws_service() would run the loop until it had nothing left to watch.
@@ -255,7 +245,7 @@ void WsClientContext::RunUntil(int64_t deadlineUs, int64_t slackUs) {
     ev_timer_stop(loop_, &timer);
     return;
   }
-  lws_sul_schedule(context_, 0, &wake.sul, WakeUp, wakeInUs);
+  lws_sul_schedule(context_, 0, &wake.sul, WakeUp, left + std::clamp<int64_t>(slackUs, 0, 999));
   while (!wake.rang && SteadyMicros() < deadlineUs) lws_service(context_, 0);
   lws_sul_cancel(&wake.sul);
 }

@@ -56,7 +56,6 @@ class WsClientContext {
   WsClientContext(const WsClientContext&) = delete;
   WsClientContext& operator=(const WsClientContext&) = delete;
   bool Ready() const { return context_ != nullptr; }
-  bool OnEventLoop() const { return loop_ != nullptr; }
 
   // Starts connecting; the connection lives as long as the context. Null with `error` set
   // when the URL is bad or the connection could not even start.

@@ -50,6 +50,16 @@ void PutU64(std::vector<uint8_t>& out, uint64_t v) {
   for (int i = 0; i < 8; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
+// A hash's fields (tick, hash, advantage), alone or riding on an Input; an advantage alone.
+constexpr size_t HashBytes = 14, TimingBytes = 2;
+
+void ReadHash(Reader& in, Message& m) {
+  m.hasHash = true;
+  m.hashTick = in.U32();
+  m.hash = in.U64();
+  m.advantage = static_cast<int16_t>(in.U16());
+}
+
 // The fixed length of each kind after its first byte; -1 for kinds whose length varies.
 int FixedBody(Kind kind) {
   switch (kind) {
@@ -60,7 +70,7 @@ int FixedBody(Kind kind) {
     case Kind::Join:
       return RoomCodeLength;
     case Kind::Hash:
-      return 14;
+      return HashBytes;
     case Kind::Ping:
       return 4;
     case Kind::Bye:
@@ -74,7 +84,7 @@ int FixedBody(Kind kind) {
     case Kind::MatchOver:
       return 6;
     case Kind::PeerTiming:
-      return 2;
+      return TimingBytes;
     case Kind::Input:
     case Kind::PeerInput:
     case Kind::State:
@@ -93,7 +103,7 @@ ParseResult ParseInput(Reader& in, Message& m) {
   m.count = in.U8();
   if (!ValidSide(m.side) || m.count == 0 || m.count > MaxInputBatch) return ParseResult::BadValue;
   // Nothing after the buttons, or the hash (Input) or the advantage (PeerInput) that rides along.
-  size_t extra = m.kind == Kind::Input ? 14 : 2;
+  size_t extra = m.kind == Kind::Input ? HashBytes : TimingBytes;
   if (in.Left() != m.count && in.Left() != m.count + extra) return ParseResult::BadLength;
   for (int i = 0; i < m.count; ++i) {
     m.buttons[i] = in.U8();
@@ -103,13 +113,10 @@ ParseResult ParseInput(Reader& in, Message& m) {
   if (m.tick == 0 || m.tick > UINT32_MAX - MaxInputBatch) return ParseResult::BadValue;
   if (in.Left() == 0) return ParseResult::Ok;
   if (m.kind == Kind::Input) {
-    m.hasHash = true;
-    m.hashTick = in.U32();
-    m.hash = in.U64();
-    if (m.hashTick == 0) return ParseResult::BadValue;
-  } else {
-    m.hasTiming = true;
+    ReadHash(in, m);
+    return m.hashTick == 0 ? ParseResult::BadValue : ParseResult::Ok;
   }
+  m.hasTiming = true;
   m.advantage = static_cast<int16_t>(in.U16());
   return ParseResult::Ok;
 }
@@ -155,10 +162,8 @@ ParseResult ParseMessage(const uint8_t* data, size_t size, Message& m) {
     case Kind::PeerInput:
       return ParseInput(in, m);
     case Kind::Hash:
-      m.hasHash = true;
-      m.hashTick = m.tick = in.U32();
-      m.hash = in.U64();
-      m.advantage = static_cast<int16_t>(in.U16());
+      ReadHash(in, m);
+      m.tick = m.hashTick;
       return m.tick == 0 ? ParseResult::BadValue : ParseResult::Ok;
     case Kind::Ping:
     case Kind::Pong:

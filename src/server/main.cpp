@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "client/lws_loop.h"
 #include "net/match_sim.h"
 #include "server/options.h"
 #include "server/room_server.h"
@@ -285,23 +286,10 @@ int main(int argc, char** argv) {
   info.gid = static_cast<gid_t>(-1);
   info.uid = static_cast<uid_t>(-1);
   info.options = LWS_SERVER_OPTION_DISABLE_IPV6 * (options.bind.find(':') == std::string::npos);
-  // libev's loop (epoll here) costs the same for a message whatever the number of connections;
-  // poll(), libwebsockets' own, looks at every socket on every wake-up, which at a few hundred
-  // rooms is a third of the server's time. libev comes as a plugin: without it, poll.
-  struct ev_loop* loop = ev_loop_new(EVFLAG_AUTO);
-  void* foreignLoops[1] = {loop};
-  if (loop) {
-    info.options |= LWS_SERVER_OPTION_LIBEV;
-    info.foreign_loops = foreignLoops;
-    context = lws_create_context(&info);
-    if (!context) {
-      ev_loop_destroy(loop);
-      loop = nullptr;
-      info.options &= ~static_cast<uint64_t>(LWS_SERVER_OPTION_LIBEV);
-      info.foreign_loops = nullptr;
-    }
-  }
-  if (!context) context = lws_create_context(&info);
+  // On poll(), at a few hundred rooms a third of the server's time went to looking at every
+  // socket on every wake-up.
+  struct ev_loop* loop = nullptr;
+  context = CreateContextOnLibev(info, loop);
   if (!context) {
     std::fprintf(stderr, "parvona-server: cannot listen on %s port %d (in use, or not an address of this machine)\n",
                  options.bind.c_str(), options.port);

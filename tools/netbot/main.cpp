@@ -249,10 +249,11 @@ int main(int argc, char** argv) {
     int64_t now = SteadyMicros();
     if (steady) wakeLate.Add((now - wakeAt) / 100);
     wakes = std::max(wakes, (now - startUs) / wakeUs);
-    bool running = false;
+    bool running = false, allPlaying = true;
     int served = 0;
     for (auto& cp : clients) {
       Client& c = *cp;
+      allPlaying = allPlaying && c.core->Phase() == ClientPhase::Playing;
       // Each player's machine reads its socket at once; this one process takes the messages
       // in between its players' beats, so none waits for a whole round of a thousand clients.
       if (++served % 32 == 0) context.ServeReady();
@@ -287,8 +288,7 @@ int main(int argc, char** argv) {
       if (c.core->Phase() != ClientPhase::Ended) running = true;
     }
     if (!running) break;
-    steady = std::all_of(clients.begin(), clients.end(),
-                         [](const auto& c) { return c->core->Phase() == ClientPhase::Playing; });
+    steady = allPlaying;
     if (now >= endUs + 5000000) {
       std::fprintf(stderr, "parvona-netbot: the rooms did not end in time\n");
       failed = true;
