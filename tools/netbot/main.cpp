@@ -277,8 +277,13 @@ int main(int argc, char** argv) {
         if (c.core->Tick() != before)
           c.beatUs[(c.core->Tick() + static_cast<uint32_t>(c.core->Stats().inputDelay)) % 256] = now;
       }
-      bool done = o.matches > 0 && static_cast<long>(c.core->ServerResults().size()) >= o.matches &&
-                  static_cast<long>(c.other->core->ServerResults().size()) >= o.matches;
+      // Done once both clients have heard the server end the matches and have confirmed those
+      // ends themselves: the server's word can come a message before the buttons that confirm.
+      auto saw = [&](const Client& k) {
+        return static_cast<long>(std::min(k.core->ServerResults().size(), k.core->LocalResults().size())) >=
+               o.matches;
+      };
+      bool done = o.matches > 0 && saw(c) && saw(*c.other);
       bool leaveNow = o.leaveAt > 0 && c.side == 1 && c.core->Tick() >= static_cast<uint32_t>(o.leaveAt);
       if (c.side == 1 && !c.left && c.core->Phase() == ClientPhase::Playing && (done || leaveNow || now >= endUs)) {
         c.left = true;
