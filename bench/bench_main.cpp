@@ -26,12 +26,12 @@
 #include "assets/data_files.h"
 #include "court/ball.h"
 #include "court/geometry.h"
+#include "court/match_state.h"
 #include "court/player.h"
+#include "court/step.h"
 #include "present/bitmap.h"
 #include "present/draw.h"
 #include "present/sound.h"
-#include "step/match_state.h"
-#include "step/step.h"
 #include "support/child_process.h"
 
 namespace {

@@ -1,4 +1,4 @@
-# Fails when a file under DIR includes an SDL header: the court, the step and the tables are pure C++.
+# Fails when a file under DIR includes an SDL header: the court and the tables are pure C++.
 file(GLOB_RECURSE files "${DIR}/*.h" "${DIR}/*.cpp")
 foreach(file ${files})
   file(STRINGS "${file}" hits REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]*/)?SDL")

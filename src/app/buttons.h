@@ -3,7 +3,7 @@
 #include <SDL.h>
 #include <cstdint>
 
-#include "step/button_numbers.h"
+#include "court/button_numbers.h"
 
 // 1 while the button, or a key standing in for it, is held; 0 otherwise.
 int ButtonHeld(SDL_Joystick* joystick, int button);

@@ -2,8 +2,8 @@
 #pragma once
 #include <SDL.h>
 
+#include "court/match_state.h"
 #include "present/match_sprites.h"
-#include "step/match_state.h"
 
 struct GameContext {
   MatchState match{};                 // the match as one value: what the ticks step

@@ -1,6 +1,6 @@
 // What the next tick reads from the buttons, the keys standing in for them and the pads.
 #pragma once
-#include "step/step.h"
+#include "court/step.h"
 
 struct GameContext;
 

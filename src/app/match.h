@@ -2,8 +2,8 @@
 #pragma once
 #include <SDL.h>
 
-#include "step/match_state.h"
-#include "step/step.h"
+#include "court/match_state.h"
+#include "court/step.h"
 
 struct GameContext;
 struct MatchSprites;

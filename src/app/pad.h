@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "step/step.h"
+#include "court/step.h"
 
 // Device: joystick 0 is the handheld's 19 numbered buttons, read as they stand.
 // Desktop: joysticks 0 and 1 are PC pads; a hat or the first stick moves, the

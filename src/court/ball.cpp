@@ -6,8 +6,8 @@
 
 #include "court/contact.h"
 #include "court/geometry.h"
-#include "step/match_state.h"
-#include "step/tick_events.h"
+#include "court/match_state.h"
+#include "court/tick_events.h"
 
 void CreateBall(Ball& ball) {
   ball.x = 500.0f;

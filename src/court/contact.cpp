@@ -8,9 +8,9 @@
 
 #include "court/ball.h"
 #include "court/geometry.h"
+#include "court/match_state.h"
 #include "court/player.h"
-#include "step/match_state.h"
-#include "step/tick_events.h"
+#include "court/tick_events.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The game's match stepped for online play: both sides' buttons as the two-player buttons.
 #include "net/match_sim.h"
 
+#include "court/button_numbers.h"
+#include "court/state_codec.h"
 #include "net/protocol.h"
-#include "step/button_numbers.h"
-#include "step/state_codec.h"
 
 uint32_t TwoPlayerButtons(uint8_t buttons1, uint8_t buttons2) {
   uint32_t held = 0;

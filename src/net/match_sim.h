@@ -3,11 +3,11 @@
 #pragma once
 #include <memory>
 
+#include "court/match_state.h"
+#include "court/state_codec.h"
+#include "court/step.h"
+#include "court/tick_events.h"
 #include "net/sim.h"
-#include "step/match_state.h"
-#include "step/state_codec.h"
-#include "step/step.h"
-#include "step/tick_events.h"
 
 class MatchSim : public NetSim {
  public:

@@ -4,8 +4,8 @@
 #include "app/buttons.h"
 #include "app/context.h"
 #include "app/pad.h"
+#include "court/step.h"
 #include "net/protocol.h"
-#include "step/step.h"
 
 uint8_t LocalButtons(const GameContext& ctx) {
   uint8_t buttons = 0;

@@ -9,8 +9,8 @@
 #include "app/mainloop.h"
 #include "app/match.h"
 #include "app/startup.h"
-#include "step/state_codec.h"
-#include "step/step.h"
+#include "court/state_codec.h"
+#include "court/step.h"
 #include "support/headless_game.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "step/match_state.h"
-#include "step/tick_events.h"
+#include "court/match_state.h"
+#include "court/tick_events.h"
 
 // A fresh match for each test, and room for the events of the calls it makes.
 class CourtTest : public ::testing::Test {

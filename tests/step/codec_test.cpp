@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "step/state_codec.h"
+#include "court/state_codec.h"
 #include "timeline.h"
 
 namespace {

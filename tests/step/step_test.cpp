@@ -1,9 +1,9 @@
 // One tick as a function: the mode switch and its new match, and the order of events.
 #include <gtest/gtest.h>
 
+#include "court/button_numbers.h"
 #include "court/geometry.h"
-#include "step/button_numbers.h"
-#include "step/step.h"
+#include "court/step.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "alloc_count.h"
-#include "step/state_codec.h"
+#include "court/state_codec.h"
 #include "timeline.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <random>
 #include <sstream>
 
+#include "court/button_numbers.h"
 #include "script.h"
-#include "step/button_numbers.h"
 
 namespace {
 

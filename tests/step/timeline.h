@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "step/match_state.h"
-#include "step/step.h"
-#include "step/tick_events.h"
+#include "court/match_state.h"
+#include "court/step.h"
+#include "court/tick_events.h"
 
 struct Timeline {
   MatchState start;

@@ -3,8 +3,8 @@
 #include "policy.h"
 
 #include "court/input.h"
+#include "court/step.h"
 #include "net/protocol.h"
-#include "step/step.h"
 
 uint8_t BotPolicy::Buttons(const MatchState& match) {
   if (whimTicks_ > 0) {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <random>
 
-#include "step/match_state.h"
+#include "court/match_state.h"
 
 class BotPolicy {
  public:

@@ -5,7 +5,7 @@
 
 #include "app/context.h"
 #include "app/match.h"
-#include "step/state_codec.h"
+#include "court/state_codec.h"
 
 namespace {
 
@@ -42,8 +42,7 @@ void PrintTraceLine(FILE* out, int64_t tick, const GameContext& ctx, bool hash) 
   PrintPlayer(out, m.player1);
   PrintPlayer(out, m.player2);
   std::fprintf(out, " %d %d %d %s", static_cast<int>(m.scoreboard.points1), static_cast<int>(m.scoreboard.points2),
-               static_cast<int>(m.touchCounter),
-               pendingSounds.empty() ? "-" : pendingSounds.c_str());
+               static_cast<int>(m.touchCounter), pendingSounds.empty() ? "-" : pendingSounds.c_str());
   if (hash) std::fprintf(out, " %016llx", static_cast<unsigned long long>(HashState(m)));
   std::fputc('\n', out);
   pendingSounds.clear();

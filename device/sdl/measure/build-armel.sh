@@ -11,7 +11,7 @@ root=$(cd "$(dirname "$0")/../../.." && pwd)
 mkdir -p "$out/obj"
 printf '#pragma once\n#define PARVONA_VERSION "measure"\n' > "$out/version.h"
 cd "$root"
-sources="$(ls src/court/*.cpp src/step/*.cpp) $(ls src/formats/*.cpp | grep -v resample)
+sources="$(ls src/court/*.cpp) $(ls src/formats/*.cpp | grep -v resample)
   $(ls src/present/*.cpp | grep -v -e '/alsa_quiet\.cpp' -e mixer_format_web)
   $(ls src/app/*.cpp | grep -v -e main.cpp -e pad_layout_browser -e pad_layout_desktop)
   tools/trace/script.cpp device/sdl/measure/frame_cost.cpp

@@ -16,7 +16,7 @@ out=$(cd "$out" && pwd)
 root=$(cd "$(dirname "$0")/../../.." && pwd)
 cd "$root"
 printf '#pragma once\n#define PARVONA_VERSION "standin"\n' > "$out/version.h"
-common="$(ls src/court/*.cpp src/step/*.cpp) $(ls src/formats/*.cpp | grep -v resample)
+common="$(ls src/court/*.cpp) $(ls src/formats/*.cpp | grep -v resample)
   $(ls src/present/*.cpp | grep -v -e '/alsa_quiet\.cpp' -e mixer_format_web)
   $(ls src/app/*.cpp | grep -v -e main.cpp -e pad_layout_browser -e pad_layout_desktop)
   tools/trace/script.cpp tools/trace/trace_line.cpp

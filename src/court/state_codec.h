@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "step/match_state.h"
+#include "court/match_state.h"
 
 // Bumped whenever a field is added, removed or reordered.
 constexpr uint16_t StateEncodingVersion = 1;

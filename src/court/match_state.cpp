@@ -1,10 +1,10 @@
 // The whole state of a match as one plain value: everything that decides the next tick.
-#include "step/match_state.h"
+#include "court/match_state.h"
 
 #include <cstring>
 
 #include "court/geometry.h"
-#include "step/state_codec.h"
+#include "court/state_codec.h"
 
 bool SameState(const MatchState& a, const MatchState& b) {
   // The encoding holds every field once, floats by their bits.

@@ -1,5 +1,5 @@
 // A match state as bytes, the same on every machine, and the hash two runs compare.
-#include "step/state_codec.h"
+#include "court/state_codec.h"
 
 #include <cmath>
 #include <cstring>

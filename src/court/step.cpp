@@ -1,5 +1,5 @@
 // One 10 ms tick of a match as a function of its state and its input.
-#include "step/step.h"
+#include "court/step.h"
 
 void Step(MatchState& match, const TickInput& input, TickEvents& events) {
   events.Clear();

@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "court/input.h"
-#include "step/match_state.h"
-#include "step/tick_events.h"
+#include "court/match_state.h"
+#include "court/tick_events.h"
 
 // What a desktop pad adds to its player's slots (bits of TickInput::pads).
 namespace PadMove {

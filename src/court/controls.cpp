@@ -1,7 +1,7 @@
 // Held buttons, pads and the CPU opponent turned into each tick's InputFrame.
+#include "court/button_numbers.h"
 #include "court/geometry.h"
-#include "step/button_numbers.h"
-#include "step/step.h"
+#include "court/step.h"
 
 namespace {
 

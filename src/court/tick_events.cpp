@@ -1,5 +1,5 @@
 // What one tick did that the rest of the game hears or shows: points, headers, faults, a mode switch.
-#include "step/tick_events.h"
+#include "court/tick_events.h"
 
 bool operator==(const TickEvent& a, const TickEvent& b) {
   return a.kind == b.kind && a.side == b.side && a.leading == b.leading;
