@@ -9,18 +9,12 @@
 #include <iterator>
 #include <vector>
 
+#include "byte_hash.h"
 #include "formats/bmp_convert.h"
 
 namespace {
 
 FILE* out;
-
-std::uint64_t Hash(const void* data, std::size_t size) {
-  std::uint64_t h = 14695981039346656037ull;
-  const auto* p = static_cast<const std::uint8_t*>(data);
-  for (std::size_t i = 0; i < size; ++i) h = (h ^ p[i]) * 1099511628211ull;
-  return h;
-}
 
 // Every field a program can read, the palette, and the pixels (not the rows' padding, which
 // SDL leaves as it was in memory).
@@ -40,15 +34,15 @@ void Dump(const char* what, const SDL_Surface* s) {
   if (f->palette)
     std::fprintf(out, " palette %d %016llx", f->palette->ncolors,
                  static_cast<unsigned long long>(
-                     Hash(f->palette->colors, static_cast<std::size_t>(f->palette->ncolors) * sizeof(SDL_Color))));
+                     ByteHash(f->palette->colors, static_cast<std::size_t>(f->palette->ncolors) * sizeof(SDL_Color))));
   if (!s->pixels) {
     std::fprintf(out, " pixels null\n");
     return;
   }
   std::uint64_t h = 0;
   for (int y = 0; y < s->h; ++y)
-    h = h * 31 + Hash(static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch,
-                      static_cast<std::size_t>(s->w) * f->BytesPerPixel);
+    h = h * 31 + ByteHash(static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch,
+                          static_cast<std::size_t>(s->w) * f->BytesPerPixel);
   std::fprintf(out, " pixels %016llx\n", static_cast<unsigned long long>(h));
 }
 
@@ -236,7 +230,7 @@ void Save(SDL_Surface* screen) {
   const int size = SDL_RWtell(rw);
   SDL_RWclose(rw);
   std::fprintf(out, "saved %d size %d %016llx\n", status, size,
-               static_cast<unsigned long long>(Hash(buffer.data(), static_cast<std::size_t>(size))));
+               static_cast<unsigned long long>(ByteHash(buffer.data(), static_cast<std::size_t>(size))));
 }
 
 }  // namespace

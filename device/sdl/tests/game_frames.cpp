@@ -19,6 +19,7 @@
 #include "app/events.h"
 #include "app/mainloop.h"
 #include "app/startup.h"
+#include "byte_hash.h"
 #include "trace/script.h"
 #include "trace/trace_line.h"
 
@@ -26,10 +27,10 @@ namespace {
 
 // FNV-1a over the visible pixels, row by row (the pitch's padding left out).
 std::uint64_t ScreenHash(const SDL_Surface* s) {
-  std::uint64_t h = 14695981039346656037ull;
+  std::uint64_t h = ByteHashStart;
   const auto* row = static_cast<const std::uint8_t*>(s->pixels);
   for (int y = 0; y < s->h; ++y, row += s->pitch)
-    for (int x = 0; x < s->w * s->format->BytesPerPixel; ++x) h = (h ^ row[x]) * 1099511628211ull;
+    h = ByteHash(row, static_cast<std::size_t>(s->w * s->format->BytesPerPixel), h);
   return h;
 }
 

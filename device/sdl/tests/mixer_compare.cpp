@@ -13,18 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "byte_hash.h"
 #include "present/sound.h"
 
 namespace {
 
 FILE* out;
-
-std::uint64_t Hash(const void* data, std::size_t size) {
-  std::uint64_t h = 14695981039346656037ull;
-  const auto* p = static_cast<const std::uint8_t*>(data);
-  for (std::size_t i = 0; i < size; ++i) h = (h ^ p[i]) * 1099511628211ull;
-  return h;
-}
 
 void DumpChunk(const char* what, const Mix_Chunk* c) {
   if (!c) {
@@ -32,7 +26,7 @@ void DumpChunk(const char* what, const Mix_Chunk* c) {
     return;
   }
   std::fprintf(out, "%s alen %u volume %u samples %016llx\n", what, static_cast<unsigned>(c->alen), c->volume,
-               static_cast<unsigned long long>(Hash(c->abuf, c->alen)));
+               static_cast<unsigned long long>(ByteHash(c->abuf, c->alen)));
 }
 
 // A PCM file of the given kind holding a sweep that reaches both ends of its range.
