@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -35,12 +36,15 @@ const char* const Usage =
     "  --join joins a room by its code or link; the guest plays on the right.\n"
     "  SERVER: HOST, HOST:PORT, or a ws://, wss://, http:// or https:// address; without one, the\n"
     "  link's server or 127.0.0.1 on port 7373.\n"
-    "  A/D or the arrows move, W or Up jumps, - and + set the volume, Esc leaves the room.\n";
+    "  A/D or the arrows move, W or Up jumps, - and + set the volume, Esc leaves the room.\n"
+    "  For tests: --hashes FILE writes every confirmed tick's hash; --beat-us N runs the clock\n"
+    "  with N microseconds to a tick (1000 to 10000; both players of a room must use the same).\n";
 
 struct Options {
   bool host = false;
   std::string code, url;
   std::string hashes;  // tests: every confirmed tick's hash goes to this file
+  int64_t beatUs = 10000;  // tests: a faster clock plays a whole match in seconds
 };
 
 bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
@@ -62,8 +66,20 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
     return false;
   }
   if (i < argc && std::strncmp(argv[i], "--", 2) != 0) server = argv[i++];
-  while (i + 1 < argc && std::strcmp(argv[i], "--hashes") == 0) {
-    o.hashes = argv[i + 1];
+  while (i + 1 < argc) {
+    if (std::strcmp(argv[i], "--hashes") == 0) {
+      o.hashes = argv[i + 1];
+    } else if (std::strcmp(argv[i], "--beat-us") == 0) {
+      char* end = nullptr;
+      const long n = std::strtol(argv[i + 1], &end, 10);
+      if (*argv[i + 1] == '\0' || *end != '\0' || n < 1000 || n > 10000) {
+        error = std::string("--beat-us wants a whole number from 1000 to 10000, not '") + argv[i + 1] + "'";
+        return false;
+      }
+      o.beatUs = n;
+    } else {
+      break;
+    }
     i += 2;
   }
   if (i != argc) {
@@ -197,7 +213,9 @@ int main(int argc, char** argv) {
   const int64_t startUs = SteadyMicros();
   std::unique_ptr<Session> session = StartSession(ctx, ws, o.url, o.host, o.code, startUs / 1000, &hashes);
   int status_code = session ? 0 : 1;
-  const int64_t periodUs = 10000;
+  // A pass (events, the beats due, a picture) every 10 ms; a test's faster clock runs several
+  // beats in a pass rather than drawing more pictures.
+  const int64_t passUs = 10000, periodUs = o.beatUs;
   int64_t beats = 0;
   int64_t nextBeatUs = startUs;
   while (session) {
@@ -212,15 +230,16 @@ int main(int argc, char** argv) {
       if (!session) status_code = 1;
       continue;
     }
-    nextBeatUs += periodUs;
+    nextBeatUs += passUs;
     ws.RunUntil(nextBeatUs);
     const int64_t nowUs = SteadyMicros();
     if (s.conn->Closed()) s.core.TransportClosed();
     // The beats the clock owes, at most a tenth of a second's worth after a pause.
+    const int64_t mostDue = 100000 / periodUs;
     int64_t due = (nowUs - startUs) / periodUs - beats;
-    if (due > 10) {
-      beats += due - 10;
-      due = 10;
+    if (due > mostDue) {
+      beats += due - mostDue;
+      due = mostDue;
     }
     const uint8_t buttons = LocalButtons(ctx);
     for (int64_t k = 0; k < due; ++k) {

@@ -4,7 +4,7 @@
 
 struct ServerLimits {
   size_t maxMessageBytes = 256;        // a client's largest message; clients send at most 85
-  int maxMessagesPerSecond = 300;      // per connection; a client sends 25-115
+  int maxMessagesPerSecond = 300;      // per connection; a client sends 25-115 (tests on a faster clock more)
   int maxRooms = 1000;                 // rooms open at once, waiting or playing
   int idleSeconds = 10;                // a connection silent this long is closed (clients ping twice a second)
   int waitMinutes = 15;                // a room nobody joins is closed after this long

@@ -21,6 +21,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Both programs run their clock ten times as fast: a whole match takes seconds, not minutes,
+// and everything it checks is counted in ticks. The server takes their messages at that pace.
+constexpr int BeatUs = 1000;
+const std::vector<std::string> FastClock{"--beat-us", std::to_string(BeatUs)};
+
 template <typename F>
 bool WaitFor(int timeoutMs, F done) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -49,6 +54,7 @@ struct Player {
     std::vector<std::string> argv{PARVONA_ONLINE_BINARY};
     argv.insert(argv.end(), args.begin(), args.end());
     argv.insert(argv.end(), {"--hashes", hashes});
+    argv.insert(argv.end(), FastClock.begin(), FastClock.end());
     pid = StartProcess(argv, PARVONA_SOURCE_DIR,
                        EnvironmentWith({"DISPLAY", "SDL_VIDEODRIVER", "SDL_AUDIODRIVER"},
                                        {"DISPLAY=" + x.name(), "SDL_AUDIODRIVER=dummy"}),
@@ -110,7 +116,7 @@ RoomEnd ParseRoomEnd(const std::string& log, const std::string& code) {
 class OnlineDesktop : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(server.Start(dir.path)) << "parvona-server did not start";
+    ASSERT_TRUE(server.Start(dir.path, {"--max-messages-per-second", "3000"})) << "parvona-server did not start";
     host.Start(dir.path, "host", {"--host", server.Url()});
     ASSERT_TRUE(WaitFor(10000, [&] { return !RoomCode(host.Output()).empty(); })) << host.Output();
     code = RoomCode(host.Output());
@@ -154,7 +160,7 @@ void ExpectHashesAgree(const Player& a, const Player& b, const RoomEnd& end) {
 // their own rhythms, which ends every point (tried on the match itself at many phases).
 struct KeyScript {
   unsigned long left, right, jump;
-  int walkPeriod, jumpPeriod;  // in 10 ms ticks
+  int walkPeriod, jumpPeriod;  // in ticks
   bool heldLeft = false, heldRight = false, heldJump = false;
   void At(Player& p, int64_t tick) {
     const bool goLeft = (tick / walkPeriod) % 2 == 1, jumping = (tick / jumpPeriod) % 2 == 1;
@@ -176,15 +182,16 @@ struct KeyScript {
 TEST_F(OnlineDesktop, WholeMatchByScriptedKeysAgreesWithTheServer) {
   KeyScript hostKeys{XK_a, XK_d, XK_w, 131, 23}, guestKeys{XK_Left, XK_Right, XK_Up, 137, 28};
   const auto start = Clock::now();
-  const auto deadline = start + std::chrono::minutes(5);
+  const auto deadline = start + std::chrono::minutes(3);
   while (server.Log().find("room " + code + " match 1 over") == std::string::npos) {
     ASSERT_LT(Clock::now(), deadline) << "no match ended; server log:\n" << server.Log();
     ASSERT_TRUE(host.Alive() && guest.Alive());
     for (int i = 0; i < 10; ++i) {
-      const int64_t tick = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count() / 10;
+      const int64_t tick =
+          std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count() / BeatUs;
       hostKeys.At(host, tick);
       guestKeys.At(guest, tick);
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      std::this_thread::sleep_for(std::chrono::microseconds(BeatUs));
     }
   }
   hostKeys.Release(host);
@@ -204,7 +211,7 @@ TEST_F(OnlineDesktop, WholeMatchByScriptedKeysAgreesWithTheServer) {
 
 TEST_F(OnlineDesktop, TheOtherPlayerLeavingMidMatchLeavesAUsableProgram) {
   guest.Key(XK_Left, true);
-  std::this_thread::sleep_for(std::chrono::seconds(3));
+  std::this_thread::sleep_for(std::chrono::microseconds(300 * BeatUs));
   guest.Key(XK_Left, false);
   guest.Tap(XK_Escape);
   ASSERT_TRUE(WaitFor(10000, [&] { return host.Output().find("the other player left") != std::string::npos; }))

@@ -24,6 +24,9 @@ const ARGS = ['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run', '
   '--disable-backgrounding-occluded-windows'];
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+// Every player runs its clock five times as fast (2 ms beats): a whole match takes seconds, and
+// everything checked is counted in ticks. The server takes their messages at that pace.
+const BEAT_US = 2000;
 async function until(what, ms, fn) {
   const end = Date.now() + ms;
   for (;;) {
@@ -37,7 +40,8 @@ async function until(what, ms, fn) {
 function startServer() {
   const port = 20000 + (process.pid * 37) % 20000;
   let log = '';
-  const child = spawn(path.join(NATIVE, 'parvona-server'), ['--port', String(port), '--site', SITE],
+  const child = spawn(path.join(NATIVE, 'parvona-server'),
+      ['--port', String(port), '--site', SITE, '--max-messages-per-second', '3000'],
       {stdio: ['ignore', 'pipe', 'pipe']});
   child.stdout.on('data', (d) => { log += d; });
   child.stderr.on('data', (d) => { log += d; });
@@ -47,7 +51,7 @@ function startServer() {
 const roomEnd = (server, code) =>
   new RegExp('room ' + code + ' ended: [^;]+; (\\d+) ticks, (\\d+) matches, hash mismatches (\\d+)\\+(\\d+)').exec(server.log());
 
-// Both players' keys as functions of time (10 ms beats), each walking one way then the other and
+// Both players' keys as functions of time (in beats), each walking one way then the other and
 // jumping on its own rhythm, which ends every point; played until the server saw match 1 end.
 async function playWholeMatch(server, code, host, guestKey, probe) {
   const held = {};
@@ -60,8 +64,8 @@ async function playWholeMatch(server, code, host, guestKey, probe) {
   const started = Date.now();
   let t = 0;
   while (!new RegExp('room ' + code + ' match 1 over').test(server.log())) {
-    if (Date.now() - started > 480000) {
-      throw new Error(`no match ended in 8 minutes: the host confirmed tick ${await probe(host, 1)}, ` +
+    if (Date.now() - started > 240000) {
+      throw new Error(`no match ended in 4 minutes: the host confirmed tick ${await probe(host, 1)}, ` +
                       `score ${await probe(host, 3)}:${await probe(host, 4)}; server log:\n` + server.log());
     }
     const left = Math.floor(t / 131) % 2 === 1, guestLeft = Math.floor(t / 137) % 2 === 1;
@@ -71,8 +75,8 @@ async function playWholeMatch(server, code, host, guestKey, probe) {
     await hold('guest', guestLeft ? 'Right' : 'Left', false);
     await hold('guest', guestLeft ? 'Left' : 'Right', true);
     await hold('guest', 'Up', Math.floor(t / 28) % 2 === 1);
-    await sleep(20);
-    t = Math.floor((Date.now() - started) / 10);
+    await sleep(4);
+    t = Math.floor((Date.now() - started) * 1000 / BEAT_US);
   }
   for (const k of Object.keys(held).filter((k) => held[k])) await hold(...k.split(':'), false);
   console.log(`whole match: ${Math.round((Date.now() - started) / 1000)} s, ${await probe(host, 1)} ticks confirmed by the host ` +
@@ -89,7 +93,8 @@ async function mixed(host, code, server, probe, problems) {
     await until('Xvfb on ' + display, 30000, () => fs.existsSync('/tmp/.X11-unix/X' + n));
     await sleep(500);
     // The test runner's SDL_VIDEODRIVER=dummy would leave the desktop program without a window.
-    desktop = spawn(path.join(NATIVE, 'parvona-online'), ['--join', code, `ws://127.0.0.1:${server.port}/`],
+    desktop = spawn(path.join(NATIVE, 'parvona-online'),
+        ['--join', code, `ws://127.0.0.1:${server.port}/`, '--beat-us', String(BEAT_US)],
         {cwd: ROOT, env: Object.assign({}, process.env, {DISPLAY: display, SDL_VIDEODRIVER: 'x11', SDL_AUDIODRIVER: 'dummy'}),
          stdio: ['ignore', 'pipe', 'pipe']});
     desktop.stdout.on('data', (d) => { out += d; });
@@ -151,6 +156,8 @@ async function main() {
     const probe = (page, what) => page.evaluate((w) => Module._parvona_online_probe ? Module._parvona_online_probe(w) : -2, what);
     const courtText = (page) => page.evaluate(() => Module.ccall('parvona_online_court_text', 'string', [], []));
     const base = `http://127.0.0.1:${server.port}/`;
+    const fastClock = (page) => until('the fast clock', 30000, () => page.evaluate((us) =>
+      !!(window.Module && Module._parvona_online_test_beat) && Module._parvona_online_test_beat(us) === 0, BEAT_US));
 
     // The game's page offers online play.
     const host = await open(base, browsers[0]);
@@ -159,6 +166,7 @@ async function main() {
     await until('the online page', 10000, () => host.evaluate(() => location.pathname.endsWith('online.html')));
     await until('the module', 30000, () => host.evaluate(() => !document.getElementById('online-create').disabled &&
         !!(window.Module && Module._parvona_online_start && document.getElementById('loading').hidden)));
+    await fastClock(host);
     await host.click('#online-create');
     const link = await until('the link', 10000, () => host.evaluate(() => document.getElementById('online-link').value));
     assert.match(link, new RegExp('^http://127\\.0\\.0\\.1:' + server.port + '/#[A-Z2-9]{6}$'));
@@ -170,6 +178,7 @@ async function main() {
 
     // Opening the link on a phone joins; the court shows the round trip once one is measured.
     const guest = await open(link, browsers[1], puppeteer.KnownDevices['iPhone 13']);
+    await fastClock(guest);
     await until('both playing', 30000, async () => (await probe(host, 0)) === 3 && (await probe(guest, 0)) === 3);
     assert.equal(await guest.evaluate(() => document.getElementById('online-create').hidden), true,
                  'the invited page offers to create a room');

@@ -51,6 +51,7 @@ std::unique_ptr<Session> session;
 std::string courtText;  // the status line as last drawn
 double startMs = 0;
 long long beats = 0;
+double beatMs = 10.0;  // tests may run the clock faster (parvona_online_test_beat)
 
 int64_t NowMs() { return static_cast<int64_t>(emscripten_get_now()); }
 
@@ -98,8 +99,8 @@ void Pass() {
   Session& s = *session;
   PollEvents(s);
   if (s.closed) s.core.TransportClosed();
-  // The beats the clock owes, at most a tenth of a second's worth after a hidden tab.
-  long long due = static_cast<long long>((emscripten_get_now() - startMs) / 10.0) - beats;
+  // The beats the clock owes, at most ten a frame (a tenth of a second's worth after a hidden tab).
+  long long due = static_cast<long long>((emscripten_get_now() - startMs) / beatMs) - beats;
   if (due > 10) {
     beats += due - 10;
     due = 10;
@@ -211,5 +212,15 @@ EMSCRIPTEN_KEEPALIVE int parvona_online_probe(int what) {
 }
 
 EMSCRIPTEN_KEEPALIVE const char* parvona_online_court_text() { return courtText.c_str(); }
+
+// Tests: `us` microseconds to a beat (1000 to 10000) from now on, so that a whole match takes
+// seconds. Both players of a room must run the same clock.
+EMSCRIPTEN_KEEPALIVE int parvona_online_test_beat(int us) {
+  if (us < 1000 || us > 10000) return 1;
+  beatMs = us / 1000.0;
+  startMs = emscripten_get_now();
+  beats = 0;
+  return 0;
+}
 
 }  // extern "C"
