@@ -124,7 +124,7 @@ TEST(NetPlay, WholeMatchesAgreeOnEveryConfirmedTickAndTheReplaysEndOnTheServersS
   ServerProcess server;
   ASSERT_TRUE(server.Start(dir.path, {"--replays", dir.path + "/replays"}));
   RunResult bot = RunWithin({PARVONA_BOT_BINARY, "--server", server.Url(), "--rooms", "2", "--matches", "1", "--speed",
-                             "5", "--hashes", dir.path + "/hashes", "--seconds", "200"},
+                             "10", "--hashes", dir.path + "/hashes", "--seconds", "200"},
                             300000);
   std::string log = server.Log();
   EXPECT_EQ(bot.status, 0) << bot.output << log;
@@ -146,7 +146,7 @@ TEST(NetPlay, ThroughDelayAndJitterBothSidesStillAgree) {
   ASSERT_TRUE(hostLink.Start(server.port, 8, 8, 1));
   ASSERT_TRUE(guestLink.Start(server.port, 12, 8, 2));
   RunResult bot = RunWithin({PARVONA_BOT_BINARY, "--server", hostLink.Url(), "--guest-server", guestLink.Url(),
-                             "--matches", "1", "--speed", "5", "--hashes", dir.path + "/hashes", "--seconds", "200"},
+                             "--matches", "1", "--speed", "10", "--hashes", dir.path + "/hashes", "--seconds", "200"},
                             300000);
   hostLink.Stop();
   guestLink.Stop();

@@ -3,6 +3,7 @@
 // middle of a match. Each is refused with its reason logged, while a room of headless clients
 // plays on undisturbed and the server stays up.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
 #include <cstdio>
@@ -63,13 +64,16 @@ class ServerInput : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(server.Start(dir.path, {"--max-queued-kib", "16", "--idle-seconds", "3"}));
-    // A room that must not notice any of it.
+    // A room that must not notice any of it, until the test ends it (or 60 s have gone).
     bot = StartProgram(
-        {PARVONA_BOT_BINARY, "--server", server.Url(), "--matches", "0", "--seconds", "25", "--speed", "2"}, ".",
+        {PARVONA_BOT_BINARY, "--server", server.Url(), "--matches", "0", "--seconds", "60", "--speed", "2"}, ".",
         EnvironmentWith({}, {}));
     ASSERT_GE(bot.pid, 0);
   }
   void TearDown() override {
+    // The bystanders played through the whole test: their hosts leave now, and they say
+    // whether anything disturbed them.
+    kill(bot.pid, SIGTERM);
     RunResult result = FinishProgram(bot);
     EXPECT_EQ(result.status, 0) << "the bystanders' room was disturbed:\n" << result.output << server.Log();
     EXPECT_TRUE(server.Alive());
@@ -260,7 +264,7 @@ TEST_F(ServerInput, AClientThatNeverReadsIsDroppedAndADropMidMatchEndsTheRoom) {
   b.Close();
   ASSERT_TRUE(ReceiveEnd(a, reason, text));
   EXPECT_EQ(reason, EndReason::PeerLeft) << text;
-  EXPECT_TRUE(Logged("room " + code + " ended: the other player left; 1 ticks"));
+  EXPECT_TRUE(Logged("room " + code + " ended: the other player left; 1 ticks")) << server.Log();
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ done
 grep -q "listening on" "$work/front.log" || fail "the TLS front did not start"
 
 # Trusted: a whole match, the server's hashes agreeing with both clients'.
-SSL_CERT_FILE="$work/cert.pem" timeout 180 "$bot_bin" --server "wss://127.0.0.1:$front/" --matches 1 --speed 5 \
+SSL_CERT_FILE="$work/cert.pem" timeout 180 "$bot_bin" --server "wss://127.0.0.1:$front/" --matches 1 --speed 10 \
   --seconds 150 >"$work/bot.log" 2>&1 || { cat "$work/bot.log" >&2; fail "the clients failed over wss"; }
 grep -q "match 1 over" "$work/server.log" || fail "no match ended over wss"
 grep -q "hash mismatches 0+0" "$work/server.log" || fail "hash mismatches over wss"

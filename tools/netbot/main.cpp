@@ -2,6 +2,7 @@
 // guest in this process, each on its own WebSocket connection, each with the rollback core and
 // the game's match, playing by a seeded rule; at the end one line of figures per client and one
 // of timings for them all.
+#include <signal.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -27,7 +28,8 @@ const char* const Usage =
     "  connect to --guest-server when given. A room ends when both clients have seen N matches\n"
     "  end, after SECONDS, or (--leave-at) when the host leaves at that tick. --speed K runs the\n"
     "  clients' clock K times as fast. --hashes writes every confirmed tick's hash per client\n  into "
-    "DIR/CODE-sideN.txt.\n";
+    "DIR/CODE-sideN.txt. On SIGTERM or SIGINT each host leaves as soon as its room plays, as\n"
+    "  at the end of SECONDS.\n";
 
 struct Options {
   std::string server, guestServer, hashes;
@@ -64,6 +66,8 @@ bool ParseOptions(int argc, char** argv, Options& o) {
   }
   return argc % 2 == 1 && !o.server.empty();
 }
+
+volatile sig_atomic_t stopRequested = 0;
 
 // Latencies in tenths of a millisecond up to a second, for percentiles.
 struct Histogram {
@@ -167,6 +171,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (o.guestServer.empty()) o.guestServer = o.server;
+  // A test that is done with its bystanders ends them early, cleanly, and still reads their verdict.
+  struct sigaction stop {};
+  stop.sa_handler = [](int) { stopRequested = 1; };
+  sigaction(SIGTERM, &stop, nullptr);
+  sigaction(SIGINT, &stop, nullptr);
   RaiseFileLimit(2 * o.rooms + 64);  // before the context, which sizes its tables by the limit
   WsClientContext context(true);
   if (!context.Ready()) {
@@ -285,7 +294,8 @@ int main(int argc, char** argv) {
       };
       bool done = o.matches > 0 && saw(c) && saw(*c.other);
       bool leaveNow = o.leaveAt > 0 && c.side == 1 && c.core->Tick() >= static_cast<uint32_t>(o.leaveAt);
-      if (c.side == 1 && !c.left && c.core->Phase() == ClientPhase::Playing && (done || leaveNow || now >= endUs)) {
+      const bool timeUp = now >= endUs || stopRequested;
+      if (c.side == 1 && !c.left && c.core->Phase() == ClientPhase::Playing && (done || leaveNow || timeUp)) {
         c.left = true;
         c.core->Leave();
       }
