@@ -56,20 +56,41 @@ ensure_packages() {
 
 build_jobs() { nproc 2>/dev/null || echo 2; }
 
+# ccache, where it is installed (scripts/test installs it), for every build tree a script
+# configures: a tree made again, another preset of the same sources or a fresh copy of the
+# repository compiles only what changed. Paths under this copy's root are hashed relative to the
+# build folder, and the build folder itself is not hashed, so that scripts/check-play's copy
+# elsewhere hits the same entries. CMake reads the launcher when it first configures a tree.
+if command -v ccache >/dev/null && [ "${PARVONA_CCACHE:-1}" != 0 ]; then
+  export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
+  export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1
+fi
+
 # The build trees are the presets of CMakePresets.json (default: build/, asan: build-asan/,
 # bench, fuzz, device: build-arm/); cmake and ctest read the presets from $ROOT.
+# Scripts may run side by side (scripts/test does): one cmake at a time configures or builds a
+# preset's tree, the others wait for it (flock on a file of .cache/locks).
+# locked PRESET COMMAND...
+locked() {
+  local preset="$1"
+  shift
+  mkdir -p "$ROOT/.cache/locks"
+  flock "$ROOT/.cache/locks/$preset" "$@"
+}
+
 # configure_preset PRESET [cmake options...]
 configure_preset() {
   local preset="$1"
   shift
-  (cd "$ROOT" && cmake --preset "$preset" "$@" >/dev/null) || die "cmake could not configure the $preset preset"
+  (cd "$ROOT" && locked "$preset" cmake --preset "$preset" "$@" >/dev/null) || die "cmake could not configure the $preset preset"
 }
 
 # build_preset PRESET [cmake --build options, e.g. --target T]
 build_preset() {
   local preset="$1"
   shift
-  (cd "$ROOT" && cmake --build --preset "$preset" -j "$(build_jobs)" "$@") || die "the build of the $preset preset failed"
+  (cd "$ROOT" && locked "$preset" cmake --build --preset "$preset" -j "$(build_jobs)" "$@") ||
+    die "the build of the $preset preset failed"
 }
 
 # build_tree PRESET [cmake options...]: configure and build everything of PRESET.

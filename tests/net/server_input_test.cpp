@@ -60,10 +60,15 @@ bool JoinRoom(RawWebSocket& ws, const std::string& code) {
          m.kind == Kind::Room && m.side == 2;
 }
 
+// The server's flood limit here: above the default, so that the client that never reads fills
+// its queue in seconds (a message a millisecond) without counting as a flood.
+constexpr int FloodLimit = 2000;
+
 class ServerInput : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(server.Start(dir.path, {"--max-queued-kib", "16", "--idle-seconds", "3"}));
+    ASSERT_TRUE(server.Start(dir.path, {"--max-queued-kib", "16", "--idle-seconds", "3", "--max-messages-per-second",
+                                        std::to_string(FloodLimit)}));
     // A room that must not notice any of it, until the test ends it (or 60 s have gone).
     bot = StartProgram(
         {PARVONA_BOT_BINARY, "--server", server.Url(), "--matches", "0", "--seconds", "60", "--speed", "2"}, ".",
@@ -205,8 +210,8 @@ TEST_F(ServerInput, RoomsRefuseAThirdPlayerTheOtherSidesButtonsAndAFlood) {
   RawWebSocket flood;
   ASSERT_TRUE(flood.Open(server.port));
   flood.SendBinary(EncodeHello());
-  for (uint32_t i = 0; i < 1000; ++i) flood.SendBinary(EncodeStamp(Kind::Ping, i));
-  EXPECT_TRUE(Logged("more than 300 messages in a second"));
+  for (uint32_t i = 0; i < 3 * FloodLimit; ++i) flood.SendBinary(EncodeStamp(Kind::Ping, i));
+  EXPECT_TRUE(Logged("more than " + std::to_string(FloodLimit) + " messages in a second"));
   EXPECT_TRUE(flood.WaitClosed(3000));
 }
 
@@ -223,7 +228,7 @@ TEST_F(ServerInput, AClientThatNeverReadsIsDroppedAndADropMidMatchEndsTheRoom) {
   EndReason reason{};
   std::string text;
   bool ended = false;
-  for (int round = 0; round < 6000 && !ended; ++round) {
+  for (int round = 0; round < 30000 && !ended; ++round) {
     if (hostNext <= seenFromGuest + MaxTicksAhead) {
       host.SendBinary(EncodeInput(Kind::Input, 1, hostNext, batch.data(), MaxInputBatch));
       hostNext += MaxInputBatch;
@@ -233,7 +238,7 @@ TEST_F(ServerInput, AClientThatNeverReadsIsDroppedAndADropMidMatchEndsTheRoom) {
       guest.SendBinary(EncodeInput(Kind::Input, 2, guestNext, batch.data(), MaxInputBatch));
       guestNext += MaxInputBatch;
     }
-    if (round % 100 == 0) host.SendBinary(EncodeStamp(Kind::Ping, static_cast<uint32_t>(round)));
+    if (round % 500 == 0) host.SendBinary(EncodeStamp(Kind::Ping, static_cast<uint32_t>(round)));
     std::vector<uint8_t> payload;
     while (host.Receive(payload, 0)) {
       Message m;
@@ -245,7 +250,7 @@ TEST_F(ServerInput, AClientThatNeverReadsIsDroppedAndADropMidMatchEndsTheRoom) {
         ended = true;
       }
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));  // under the flood limit
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));  // under the flood limit
   }
   ASSERT_TRUE(ended) << server.Log();
   EXPECT_EQ(reason, EndReason::PeerLeft) << text;

@@ -156,8 +156,14 @@ async function main() {
     const probe = (page, what) => page.evaluate((w) => Module._parvona_online_probe ? Module._parvona_online_probe(w) : -2, what);
     const courtText = (page) => page.evaluate(() => Module.ccall('parvona_online_court_text', 'string', [], []));
     const base = `http://127.0.0.1:${server.port}/`;
-    const fastClock = (page) => until('the fast clock', 30000, () => page.evaluate((us) =>
-      !!(window.Module && Module._parvona_online_test_beat) && Module._parvona_online_test_beat(us) === 0, BEAT_US));
+    // The module's exports answer once its runtime has started; until then a call throws.
+    const fastClock = (page) => until('the fast clock', 30000, () => page.evaluate((us) => {
+      try {
+        return Module._parvona_online_test_beat(us) === 0;
+      } catch (e) {
+        return false;
+      }
+    }, BEAT_US));
 
     // The game's page offers online play.
     const host = await open(base, browsers[0]);
