@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Output out;
   ServerLimits limits;
   limits.maxRooms = 2;
-  RoomServer server(limits, out, MakeMatchSim, "", 1);
+  RoomServer server(limits, out, MakeMatchSim, "", SeededRandom(1));
   int64_t now = 0;
   for (ConnId id = 1; id <= 4; ++id) server.Opened(id, "fuzz", now);
   size_t at = 0;

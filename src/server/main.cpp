@@ -15,7 +15,6 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -23,6 +22,7 @@
 #include "net/match_sim.h"
 #include "server/options.h"
 #include "server/room_server.h"
+#include "server/system_random.h"
 #include "version.h"
 
 namespace {
@@ -264,8 +264,12 @@ int main(int argc, char** argv) {
   }
   lws_set_log_level(LLL_ERR | LLL_WARN, LwsLog);
 
+  if (!SystemRandomWorks()) {
+    std::fprintf(stderr, "parvona-server: the system's random source (getrandom) does not work: room codes would be guessable\n");
+    return 1;
+  }
   Transport out(options.limits);
-  RoomServer server(options.limits, out, MakeMatchSim, options.replays, std::random_device{}());
+  RoomServer server(options.limits, out, MakeMatchSim, options.replays, SystemRandom);
   transport = &out;
   rooms = &server;
 

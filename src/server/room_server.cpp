@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <random>
 
 #include "server/replay.h"
 
@@ -57,9 +58,17 @@ struct Room {
   Replay replay;
 };
 
+RandomSource SeededRandom(uint64_t seed) {
+  return [generator = std::mt19937_64(seed)]() mutable { return generator(); };
+}
+
 RoomServer::RoomServer(const ServerLimits& limits, ServerOutput& out, SimFactory makeSim, std::string replayDir,
-                       uint64_t seed)
-    : limits_(limits), out_(out), makeSim_(std::move(makeSim)), replayDir_(std::move(replayDir)), random_(seed) {}
+                       RandomSource random)
+    : limits_(limits),
+      out_(out),
+      makeSim_(std::move(makeSim)),
+      replayDir_(std::move(replayDir)),
+      random_(std::move(random)) {}
 
 RoomServer::~RoomServer() = default;
 

@@ -5,7 +5,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -26,10 +25,18 @@ class ServerOutput {
 
 struct Room;
 
+// Where room codes come from: a code is the only key to its room, so the server draws them from
+// the system's random source (SystemRandom); tests and fuzzers give a seeded generator.
+using RandomSource = std::function<uint64_t()>;
+
+// A seeded generator, for tests and fuzzers only: whoever knows the seed knows every code.
+RandomSource SeededRandom(uint64_t seed);
+
 class RoomServer {
  public:
   using SimFactory = std::function<std::unique_ptr<NetSim>()>;
-  RoomServer(const ServerLimits& limits, ServerOutput& out, SimFactory makeSim, std::string replayDir, uint64_t seed);
+  RoomServer(const ServerLimits& limits, ServerOutput& out, SimFactory makeSim, std::string replayDir,
+             RandomSource random);
   ~RoomServer();
   RoomServer(const RoomServer&) = delete;
   RoomServer& operator=(const RoomServer&) = delete;
@@ -64,7 +71,7 @@ class RoomServer {
   ServerOutput& out_;
   SimFactory makeSim_;
   std::string replayDir_;
-  std::mt19937_64 random_;
+  RandomSource random_;
   std::map<ConnId, std::unique_ptr<Conn>> conns_;
   std::map<std::string, std::unique_ptr<Room>> rooms_;
 };

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 Loopback::Loopback(const ServerLimits& limits, RoomServer::SimFactory makeSim, uint64_t seed, std::string replayDir)
-    : server_(limits, *this, std::move(makeSim), std::move(replayDir), seed), random_(seed) {}
+    : server_(limits, *this, std::move(makeSim), std::move(replayDir), SeededRandom(seed)), random_(seed) {}
 
 int64_t Loopback::Arrival(const Link& link, int64_t& last) {
   int64_t jitter = link.jitterMs > 0 ? static_cast<int64_t>(random_() % static_cast<uint64_t>(link.jitterMs + 1)) : 0;

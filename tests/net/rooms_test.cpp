@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 
 #include "loopback.h"
 #include "server/replay.h"
+#include "server/system_random.h"
 #include "toy_sim.h"
 
 namespace {
@@ -279,3 +282,40 @@ TEST(Rooms, OnlyTheNewestReplaysAreKept) {
 }
 
 }  // namespace
+
+// Room codes come from the random source the server is given (the system's in parvona-server),
+// and a code still in use is never handed out again.
+TEST(RoomCodes, ComeFromTheRandomSourceAndAreNeverTwiceInUse) {
+  struct Recorder : ServerOutput {
+    std::map<ConnId, std::vector<std::vector<uint8_t>>> sent;
+    void Send(ConnId conn, std::vector<uint8_t> message) override { sent[conn].push_back(std::move(message)); }
+    void Close(ConnId) override {}
+    void Log(const std::string&) override {}
+  } out;
+  // Draws 0..5, then 0..5 again (a code in use), then 6..11.
+  std::vector<uint64_t> draws{0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+  size_t next = 0;
+  RoomServer server({}, out, MakeToySim, "", [&] { return draws.at(next++ % draws.size()); });
+  auto create = [&](ConnId conn) {
+    server.Opened(conn, "test", 0);
+    for (const auto& m : {EncodeHello(), EncodeCreate()}) server.Received(conn, m.data(), m.size(), 0);
+    Message room;
+    for (const auto& m : out.sent[conn]) {
+      if (ParseMessage(m.data(), m.size(), room) == ParseResult::Ok && room.kind == Kind::Room) {
+        return std::string(room.code, RoomCodeLength);
+      }
+    }
+    return std::string();
+  };
+  const std::string a = RoomCodeAlphabet;
+  EXPECT_EQ(create(1), a.substr(0, 6));
+  EXPECT_EQ(create(2), a.substr(6, 6));
+  EXPECT_EQ(next, draws.size());
+}
+
+TEST(RoomCodes, TheSystemsRandomSourceWorksAndRepeatsNothing) {
+  ASSERT_TRUE(SystemRandomWorks());
+  std::set<uint64_t> seen;
+  for (int i = 0; i < 1000; ++i) seen.insert(SystemRandom());
+  EXPECT_EQ(seen.size(), 1000u);
+}
