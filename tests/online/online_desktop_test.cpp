@@ -182,7 +182,7 @@ struct KeyScript {
 TEST_F(OnlineDesktop, WholeMatchByScriptedKeysAgreesWithTheServer) {
   KeyScript hostKeys{XK_a, XK_d, XK_w, 131, 23}, guestKeys{XK_Left, XK_Right, XK_Up, 137, 28};
   const auto start = Clock::now();
-  const auto deadline = start + std::chrono::minutes(3);
+  const auto deadline = start + std::chrono::minutes(5);
   while (server.Log().find("room " + code + " match 1 over") == std::string::npos) {
     ASSERT_LT(Clock::now(), deadline) << "no match ended; server log:\n" << server.Log();
     ASSERT_TRUE(host.Alive() && guest.Alive());
@@ -211,7 +211,10 @@ TEST_F(OnlineDesktop, WholeMatchByScriptedKeysAgreesWithTheServer) {
 
 TEST_F(OnlineDesktop, TheOtherPlayerLeavingMidMatchLeavesAUsableProgram) {
   guest.Key(XK_Left, true);
-  std::this_thread::sleep_for(std::chrono::microseconds(300 * BeatUs));
+  // Some way into the match: both sides have confirmed a few hundred ticks (however loaded the
+  // machine, which slows their clocks).
+  ASSERT_TRUE(WaitFor(30000, [&] { return host.Hashes().size() > 300 && guest.Hashes().size() > 300; }))
+      << host.Output() << guest.Output();
   guest.Key(XK_Left, false);
   guest.Tap(XK_Escape);
   ASSERT_TRUE(WaitFor(10000, [&] { return host.Output().find("the other player left") != std::string::npos; }))

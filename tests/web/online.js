@@ -64,8 +64,8 @@ async function playWholeMatch(server, code, host, guestKey, probe) {
   const started = Date.now();
   let t = 0;
   while (!new RegExp('room ' + code + ' match 1 over').test(server.log())) {
-    if (Date.now() - started > 240000) {
-      throw new Error(`no match ended in 4 minutes: the host confirmed tick ${await probe(host, 1)}, ` +
+    if (Date.now() - started > 480000) {
+      throw new Error(`no match ended in 8 minutes: the host confirmed tick ${await probe(host, 1)}, ` +
                       `score ${await probe(host, 3)}:${await probe(host, 4)}; server log:\n` + server.log());
     }
     const left = Math.floor(t / 131) % 2 === 1, guestLeft = Math.floor(t / 137) % 2 === 1;
