@@ -60,11 +60,18 @@ build_jobs() { nproc 2>/dev/null || echo 2; }
 # configures: a tree made again, another preset of the same sources or a fresh copy of the
 # repository compiles only what changed. Paths under this copy's root are hashed relative to the
 # build folder, and the build folder itself is not hashed, so that scripts/check-play's copy
-# elsewhere hits the same entries. CMake reads the launcher when it first configures a tree.
-if command -v ccache >/dev/null && [ "${PARVONA_CCACHE:-1}" != 0 ]; then
-  export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
-  export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1
-fi
+# elsewhere hits the same entries. Depend mode hashes the files the compiler's own dependency
+# list names instead of running the preprocessor first: an empty cache then costs nothing
+# (measured: a cold build of the default tree 182 s, 180 s without ccache, 196 s in ccache's
+# usual mode). CMake reads the launcher when it first configures a tree.
+# PARVONA_CCACHE=0 builds without it.
+use_ccache() {
+  if command -v ccache >/dev/null && [ "${PARVONA_CCACHE:-1}" != 0 ]; then
+    export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
+    export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1 CCACHE_DEPEND=1
+  fi
+}
+use_ccache
 
 # The build trees are the presets of CMakePresets.json (default: build/, asan: build-asan/,
 # bench, fuzz, device: build-arm/); cmake and ctest read the presets from $ROOT.
