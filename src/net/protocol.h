@@ -52,6 +52,7 @@ enum class EndReason : uint8_t {
   WrongSide = 12,
   TooFarAhead = 13,
   TooLarge = 14,
+  TooManyTries = 15,  // too many codes that name no room, from one address
 };
 
 // One parsed message. Only the fields of its kind are set.

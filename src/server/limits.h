@@ -12,6 +12,7 @@ struct ServerLimits {
   size_t maxQueuedBytes = 256 * 1024;  // unsent bytes to one client before it counts as not reading
   int notReadingSeconds = 5;           // ...or messages waiting this long for a client to take them
   int maxTicksAheadOfRoom = 128;       // a side's buttons may run this far past the room's last step
+  int maxFailedJoinsPerMinute = 20;    // joins naming no room, per address: more is someone trying codes
 };
 
 // Two players per room: the host (side 1, left) and the guest (side 2, right).

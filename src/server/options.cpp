@@ -8,7 +8,7 @@
 const char* const ServerUsage =
     "usage: parvona-server [--bind ADDRESS] [--port N] [--site DIR] [--replays DIR]\n"
     "                      [--max-rooms N] [--idle-seconds N] [--replays-kept N] [--max-queued-kib N]\n"
-    "                      [--max-messages-per-second N]\n"
+    "                      [--max-messages-per-second N] [--max-failed-joins N]\n"
     "       parvona-server --version\n";
 
 namespace {
@@ -68,6 +68,9 @@ bool ParseServerOptions(int argc, char** argv, ServerOptions& o, std::string& er
     } else if (name == "--max-messages-per-second") {
       if (!number(10, 100000)) return false;
       o.limits.maxMessagesPerSecond = static_cast<int>(n);
+    } else if (name == "--max-failed-joins") {
+      if (!number(1, 100000)) return false;
+      o.limits.maxFailedJoinsPerMinute = static_cast<int>(n);
     } else if (name == "--max-queued-kib") {
       if (!number(4, 1 << 20)) return false;
       o.limits.maxQueuedBytes = static_cast<size_t>(n) * 1024;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <random>
 
 #include "server/replay.h"
@@ -209,10 +210,26 @@ void RoomServer::CreateRoom(Conn& c, int64_t nowMs) {
   rooms_[room->code] = std::move(room);
 }
 
-void RoomServer::JoinRoom(Conn& c, const Message& m, int64_t) {
+void RoomServer::JoinRoom(Conn& c, const Message& m, int64_t nowMs) {
   std::string code(m.code, RoomCodeLength);
+  // A code is the only key to a room: an address that keeps naming rooms that do not exist is
+  // guessing, and is stopped for the rest of its minute, whatever code it names next.
+  auto tries = failedJoins_.find(c.peer);
+  if (tries != failedJoins_.end() && nowMs - tries->second.sinceMs >= 60000) {
+    failedJoins_.erase(tries);
+    tries = failedJoins_.end();
+  }
+  if (tries != failedJoins_.end() && tries->second.count >= limits_.maxFailedJoinsPerMinute) {
+    return Drop(c, EndReason::TooManyTries,
+                "too many wrong codes; try again in a minute");
+  }
   auto found = rooms_.find(code);
-  if (found == rooms_.end()) return Drop(c, EndReason::NoSuchRoom, "no room " + code + " on this server");
+  if (found == rooms_.end()) {
+    FailedJoins& f = failedJoins_[c.peer];
+    if (f.count == 0) f.sinceMs = nowMs;
+    ++f.count;
+    return Drop(c, EndReason::NoSuchRoom, "no room " + code + " on this server");
+  }
   Room& room = *found->second;
   if (room.conn[1] != 0) return Drop(c, EndReason::RoomFull, "room " + code + " already has two players");
   room.conn[1] = c.id;
@@ -342,6 +359,9 @@ void RoomServer::Tick(int64_t nowMs) {
     if (found != conns_.end()) {
       Drop(*found->second, EndReason::Idle, "silent for more than " + std::to_string(limits_.idleSeconds) + " s");
     }
+  }
+  for (auto f = failedJoins_.begin(); f != failedJoins_.end();) {
+    f = nowMs - f->second.sinceMs >= 60000 ? failedJoins_.erase(f) : std::next(f);
   }
   std::vector<Room*> stale;
   for (auto& [code, room] : rooms_) {

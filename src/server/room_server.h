@@ -74,4 +74,10 @@ class RoomServer {
   RandomSource random_;
   std::map<ConnId, std::unique_ptr<Conn>> conns_;
   std::map<std::string, std::unique_ptr<Room>> rooms_;
+  // Joins that named no room, per address, in the minute since the first of them.
+  struct FailedJoins {
+    int64_t sinceMs = 0;
+    int count = 0;
+  };
+  std::map<std::string, FailedJoins> failedJoins_;
 };

@@ -283,15 +283,75 @@ TEST(Rooms, OnlyTheNewestReplaysAreKept) {
 
 }  // namespace
 
+// Everything a RoomServer said, by connection, for tests that drive it directly.
+struct Recorder : ServerOutput {
+  std::map<ConnId, std::vector<std::vector<uint8_t>>> sent;
+  std::vector<std::string> logs;
+  void Send(ConnId conn, std::vector<uint8_t> message) override { sent[conn].push_back(std::move(message)); }
+  void Close(ConnId) override {}
+  void Log(const std::string& line) override { logs.push_back(line); }
+  // The first message of `kind` sent to conn.
+  bool First(ConnId conn, Kind kind, Message& m) const {
+    auto found = sent.find(conn);
+    if (found == sent.end()) return false;
+    for (const auto& bytes : found->second) {
+      if (ParseMessage(bytes.data(), bytes.size(), m) == ParseResult::Ok && m.kind == kind) return true;
+    }
+    return false;
+  }
+};
+
+// One address naming codes that name no room is stopped after a few (the limit here: 3 in a
+// minute), whatever it names next, even a room that exists; other addresses, and the rooms,
+// notice nothing; a minute after its first miss it may try again.
+TEST(RoomCodes, AnAddressTryingCodesIsStoppedForAMinute) {
+  Recorder out;
+  ServerLimits limits;
+  limits.maxFailedJoinsPerMinute = 3;
+  RoomServer server(limits, out, MakeToySim, "", SeededRandom(7));
+  ConnId next = 1;
+  auto send = [&](ConnId conn, const std::vector<uint8_t>& m, int64_t now) {
+    server.Received(conn, m.data(), m.size(), now);
+  };
+  auto open = [&](const std::string& address, int64_t now) {
+    ConnId conn = next++;
+    server.Opened(conn, address, now);
+    send(conn, EncodeHello(), now);
+    return conn;
+  };
+  ConnId host = open("192.0.2.1", 0);
+  send(host, EncodeCreate(), 0);
+  Message room;
+  ASSERT_TRUE(out.First(host, Kind::Room, room));
+  const std::string code(room.code, RoomCodeLength);
+  const std::string wrong = code == "QQQQQQ" ? "WWWWWW" : "QQQQQQ";
+  // joins `code` from `address` at `now`: the End's reason, or 0 for none (joined)
+  auto join = [&](const std::string& address, const std::string& which, int64_t now) {
+    ConnId conn = open(address, now);
+    send(conn, EncodeJoin(which.c_str()), now);
+    Message end;
+    return out.First(conn, Kind::End, end) ? static_cast<int>(end.reason) : 0;
+  };
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(join("198.51.100.7", wrong, 1000 + i), int(EndReason::NoSuchRoom)) << i;
+  EXPECT_EQ(join("198.51.100.7", wrong, 2000), int(EndReason::TooManyTries));
+  EXPECT_EQ(join("198.51.100.7", code, 3000), int(EndReason::TooManyTries)) << "a guesser who hit on a code";
+  // Another address is not held back by it; the room took that guest and plays.
+  EXPECT_EQ(join("203.0.113.9", wrong, 3000), int(EndReason::NoSuchRoom));
+  EXPECT_EQ(join("203.0.113.9", code, 3000), 0);
+  Message start;
+  EXPECT_TRUE(out.First(host, Kind::Start, start));
+  // A minute after its first miss (the server's housekeeping forgets it too), it may try again.
+  server.Tick(61000);
+  EXPECT_EQ(join("198.51.100.7", wrong, 61000), int(EndReason::NoSuchRoom));
+  EXPECT_NE(std::find_if(out.logs.begin(), out.logs.end(),
+                         [](const std::string& l) { return l.find("too many wrong codes") != std::string::npos; }),
+            out.logs.end());
+}
+
 // Room codes come from the random source the server is given (the system's in parvona-server),
 // and a code still in use is never handed out again.
 TEST(RoomCodes, ComeFromTheRandomSourceAndAreNeverTwiceInUse) {
-  struct Recorder : ServerOutput {
-    std::map<ConnId, std::vector<std::vector<uint8_t>>> sent;
-    void Send(ConnId conn, std::vector<uint8_t> message) override { sent[conn].push_back(std::move(message)); }
-    void Close(ConnId) override {}
-    void Log(const std::string&) override {}
-  } out;
+  Recorder out;
   // Draws 0..5, then 0..5 again (a code in use), then 6..11.
   std::vector<uint64_t> draws{0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
   size_t next = 0;

@@ -68,7 +68,7 @@ class ServerInput : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(server.Start(dir.path, {"--max-queued-kib", "16", "--idle-seconds", "3", "--max-messages-per-second",
-                                        std::to_string(FloodLimit)}));
+                                        std::to_string(FloodLimit), "--max-failed-joins", "50"}));
     // A room that must not notice any of it, until the test ends it (or 60 s have gone).
     bot = StartProgram(
         {PARVONA_BOT_BINARY, "--server", server.Url(), "--matches", "0", "--seconds", "60", "--speed", "2"}, ".",
