@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <thread>
 
 #include "net/client_core.h"
@@ -150,10 +151,18 @@ TEST_F(ServerInput, BrokenFramesAndBadMessagesAreRefusedWithAReason) {
        wrongVersion.c_str(),
        EndReason::WrongVersion},
   };
-  for (const Case& c : cases) {
-    RawWebSocket ws;
-    ASSERT_TRUE(ws.Open(server.port)) << c.what;
-    c.send(ws);
+  // Every case on its own connection at once, then each answer in turn: the cases the library
+  // judges wait out the idle limit side by side rather than one after another.
+  const size_t n = std::size(cases);
+  std::vector<RawWebSocket> sockets(n);
+  for (size_t i = 0; i < n; ++i) {
+    ASSERT_TRUE(sockets[i].Open(server.port)) << cases[i].what;
+    cases[i].send(sockets[i]);
+    if (!*cases[i].logged) sockets[i].SendBinary(EncodeCreate());
+  }
+  for (size_t i = 0; i < n; ++i) {
+    const Case& c = cases[i];
+    RawWebSocket& ws = sockets[i];
     if (*c.logged) {
       EndReason reason{};
       std::string text;
@@ -163,9 +172,8 @@ TEST_F(ServerInput, BrokenFramesAndBadMessagesAreRefusedWithAReason) {
       EXPECT_TRUE(ws.WaitClosed(3000)) << c.what << " left the connection open";
     } else {
       // A frame the WebSocket library judges: it closes the connection, or reads on and the
-      // connection still speaks the protocol correctly, or swallows the rest, and then the
-      // idle limit (3 s here) closes it.
-      ws.SendBinary(EncodeCreate());
+      // connection still speaks the protocol correctly (the Create sent after it makes a room),
+      // or swallows the rest, and then the idle limit (3 s here) closes it.
       std::vector<uint8_t> payload;
       Message m;
       bool answered = false;
