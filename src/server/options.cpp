@@ -21,6 +21,20 @@ bool Number(const char* text, long low, long high, long& value) {
   return errno == 0 && *end == '\0' && value >= low && value <= high && text[0] != '+' && text[0] != '-';
 }
 
+// The limits that are a whole number as given: the option, its range, the field.
+struct WholeLimit {
+  const char* name;
+  long low, high;
+  int ServerLimits::*field;
+};
+constexpr WholeLimit WholeLimits[] = {
+    {"--max-rooms", 1, 100000, &ServerLimits::maxRooms},
+    {"--idle-seconds", 1, 3600, &ServerLimits::idleSeconds},
+    {"--replays-kept", 1, 1000000, &ServerLimits::replaysKept},
+    {"--max-messages-per-second", 10, 100000, &ServerLimits::maxMessagesPerSecond},
+    {"--max-failed-joins", 1, 100000, &ServerLimits::maxFailedJoinsPerMinute},
+};
+
 }  // namespace
 
 bool ParseServerOptions(int argc, char** argv, ServerOptions& o, std::string& error) {
@@ -47,7 +61,14 @@ bool ParseServerOptions(int argc, char** argv, ServerOptions& o, std::string& er
               value + "'";
       return false;
     };
-    if (name == "--bind") {
+    const WholeLimit* limit = nullptr;
+    for (const WholeLimit& l : WholeLimits) {
+      if (name == l.name) limit = &l;
+    }
+    if (limit) {
+      if (!number(limit->low, limit->high)) return false;
+      o.limits.*(limit->field) = static_cast<int>(n);
+    } else if (name == "--bind") {
       o.bind = value;
     } else if (name == "--port") {
       if (!number(1, 65535)) return false;
@@ -56,21 +77,6 @@ bool ParseServerOptions(int argc, char** argv, ServerOptions& o, std::string& er
       o.site = value;
     } else if (name == "--replays") {
       o.replays = value;
-    } else if (name == "--max-rooms") {
-      if (!number(1, 100000)) return false;
-      o.limits.maxRooms = static_cast<int>(n);
-    } else if (name == "--idle-seconds") {
-      if (!number(1, 3600)) return false;
-      o.limits.idleSeconds = static_cast<int>(n);
-    } else if (name == "--replays-kept") {
-      if (!number(1, 1000000)) return false;
-      o.limits.replaysKept = static_cast<int>(n);
-    } else if (name == "--max-messages-per-second") {
-      if (!number(10, 100000)) return false;
-      o.limits.maxMessagesPerSecond = static_cast<int>(n);
-    } else if (name == "--max-failed-joins") {
-      if (!number(1, 100000)) return false;
-      o.limits.maxFailedJoinsPerMinute = static_cast<int>(n);
     } else if (name == "--max-queued-kib") {
       if (!number(4, 1 << 20)) return false;
       o.limits.maxQueuedBytes = static_cast<size_t>(n) * 1024;

@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
 
 #include "loopback.h"
+#include "server/options.h"
 #include "server/replay.h"
 #include "server/system_random.h"
 #include "toy_sim.h"
@@ -378,4 +380,48 @@ TEST(RoomCodes, TheSystemsRandomSourceWorksAndRepeatsNothing) {
   std::set<uint64_t> seen;
   for (int i = 0; i < 1000; ++i) seen.insert(SystemRandom());
   EXPECT_EQ(seen.size(), 1000u);
+}
+
+// parvona-server's command line: each limit within its range lands in its field; anything else
+// is refused with words that say why.
+TEST(ServerOptionsTest, EachLimitTakesItsRangeAndNothingElse) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;  // empty: parsed
+    std::function<bool(const ServerOptions&)> check;
+  };
+  const Case cases[] = {
+      {{"--max-rooms", "5"}, "", [](const ServerOptions& o) { return o.limits.maxRooms == 5; }},
+      {{"--idle-seconds", "3600"}, "", [](const ServerOptions& o) { return o.limits.idleSeconds == 3600; }},
+      {{"--replays-kept", "1"}, "", [](const ServerOptions& o) { return o.limits.replaysKept == 1; }},
+      {{"--max-messages-per-second", "3000"}, "",
+       [](const ServerOptions& o) { return o.limits.maxMessagesPerSecond == 3000; }},
+      {{"--max-failed-joins", "7"}, "", [](const ServerOptions& o) { return o.limits.maxFailedJoinsPerMinute == 7; }},
+      {{"--max-queued-kib", "8"}, "", [](const ServerOptions& o) { return o.limits.maxQueuedBytes == 8192; }},
+      {{"--port", "80", "--bind", "0.0.0.0"}, "",
+       [](const ServerOptions& o) { return o.port == 80 && o.bind == "0.0.0.0"; }},
+      {{"--idle-seconds", "0"}, "--idle-seconds wants a whole number from 1 to 3600, not '0'", nullptr},
+      {{"--max-messages-per-second", "9"}, "--max-messages-per-second wants a whole number from 10 to 100000, not '9'",
+       nullptr},
+      {{"--max-rooms", "+5"}, "--max-rooms wants a whole number from 1 to 100000, not '+5'", nullptr},
+      {{"--max-failed-joins"}, "--max-failed-joins needs a value", nullptr},
+      {{"--rooms", "5"}, "unknown option --rooms", nullptr},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> words{"parvona-server"};
+    words.insert(words.end(), c.args.begin(), c.args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    ServerOptions o;
+    std::string error;
+    const bool parsed = ParseServerOptions(static_cast<int>(argv.size()), argv.data(), o, error);
+    EXPECT_EQ(parsed, c.error.empty()) << c.args[0];
+    EXPECT_EQ(error, c.error) << c.args[0];
+    if (c.check) {
+      EXPECT_TRUE(c.check(o)) << c.args[0];
+    }
+  }
+  ServerOptions defaults;
+  EXPECT_EQ(defaults.limits.maxMessagesPerSecond, 300);
+  EXPECT_EQ(defaults.limits.maxFailedJoinsPerMinute, 20);
 }
