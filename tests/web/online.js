@@ -85,13 +85,18 @@ async function playWholeMatch(server, code, host, guestKey, probe) {
 
 // The page hosts, the desktop program joins under Xvfb; its keys go through xdotool.
 async function mixed(host, code, server, probe, problems) {
-  const n = 200 + process.pid % 500, display = ':' + n;
-  const xvfb = spawn('Xvfb', [display, '-screen', '0', '640x480x24', '-nolisten', 'tcp'], {stdio: 'ignore'});
+  // Xvfb picks a free display itself and names it on fd 3 once it accepts clients: other
+  // phases of the test run start X servers of their own meanwhile.
+  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '640x480x24', '-nolisten', 'tcp'],
+      {stdio: ['ignore', 'ignore', 'pipe', 'pipe']});
+  let named = '', xvfbSaid = '';
+  xvfb.stdio[3].on('data', (d) => { named += d; });
+  xvfb.stderr.on('data', (d) => { xvfbSaid += d; });
   let desktop;
   let out = '';
   try {
-    await until('Xvfb on ' + display, 30000, () => fs.existsSync('/tmp/.X11-unix/X' + n));
-    await sleep(500);
+    const n = await until('Xvfb to name its display', 30000, () => /^\d+\n/.test(named) && named.trim());
+    const display = ':' + n;
     // The test runner's SDL_VIDEODRIVER=dummy would leave the desktop program without a window.
     desktop = spawn(path.join(NATIVE, 'parvona-online'),
         ['--join', code, `ws://127.0.0.1:${server.port}/`, '--beat-us', String(BEAT_US)],
@@ -102,7 +107,7 @@ async function mixed(host, code, server, probe, problems) {
     try {
       await until('the desktop to join', 30000, async () => (await probe(host, 0)) === 3);
     } catch (e) {
-      throw new Error(e.message + '; parvona-online said:\n' + out);
+      throw new Error(e.message + '; parvona-online said:\n' + out + '\nXvfb on ' + display + ' said:\n' + xvfbSaid);
     }
     await host.focus('#screen');
     const xdotool = (...args) => execFileSync('xdotool', args, {env: Object.assign({}, process.env, {DISPLAY: display})});
