@@ -122,19 +122,36 @@ trace_args() {
 # start_xvfb: starts a private Xvfb on a display it picks itself (-displayfd, so
 # two runs never take the same number) and waits until it accepts clients.
 # Sets XVFB_PID and XVFB_DISPLAY (":N"); the caller kills XVFB_PID when done.
+# Scripts run side by side start X servers of their own, and two can race for one display:
+# the loser names it, then exits. So the display counts once xdpyinfo (x11-utils) reaches it
+# and the server is still ours; otherwise another try.
 start_xvfb() {
-  local numfile
+  local numfile attempt n _
   numfile=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$numfile" >/dev/null 2>&1 &
-  XVFB_PID=$!
-  local n="" _
-  for _ in $(seq 1 300); do
-    n=$(tr -dc '0-9' <"$numfile")
-    [ -n "$n" ] && break
-    kill -0 "$XVFB_PID" 2>/dev/null || break
-    sleep 0.1
+  for attempt in 1 2 3 4 5; do
+    : >"$numfile"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$numfile" >/dev/null 2>&1 &
+    XVFB_PID=$!
+    n=""
+    for _ in $(seq 1 300); do
+      n=$(tr -dc '0-9' <"$numfile")
+      [ -n "$n" ] && break
+      kill -0 "$XVFB_PID" 2>/dev/null || break
+      sleep 0.1
+    done
+    if [ -n "$n" ]; then
+      sleep 0.2
+      if kill -0 "$XVFB_PID" 2>/dev/null &&
+        { ! command -v xdpyinfo >/dev/null || xdpyinfo -display ":$n" >/dev/null 2>&1; } &&
+        kill -0 "$XVFB_PID" 2>/dev/null; then
+        rm -f "$numfile"
+        XVFB_DISPLAY=":$n"
+        return 0
+      fi
+    fi
+    kill "$XVFB_PID" 2>/dev/null || true
+    wait "$XVFB_PID" 2>/dev/null || true
   done
   rm -f "$numfile"
-  [ -n "$n" ] || die "Xvfb did not start"
-  XVFB_DISPLAY=":$n"
+  die "Xvfb did not start"
 }

@@ -84,19 +84,40 @@ async function playWholeMatch(server, code, host, guestKey, probe) {
 }
 
 // The page hosts, the desktop program joins under Xvfb; its keys go through xdotool.
+// A private Xvfb: it picks a free display itself and names it on fd 3. Other phases of a test
+// run start and stop X servers of their own meanwhile, and two servers can race for one
+// display: the loser names it, then exits. So the display counts only once a client of ours
+// has reached it and the server is still ours; otherwise another try.
+async function startXvfb() {
+  let said = '';
+  for (let attempt = 1; ; ++attempt) {
+    const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '640x480x24', '-nolisten', 'tcp'],
+        {stdio: ['ignore', 'ignore', 'pipe', 'pipe']});
+    let named = '';
+    xvfb.stdio[3].on('data', (d) => { named += d; });
+    xvfb.stderr.on('data', (d) => { said += d; });
+    const n = await until('Xvfb to name its display', 30000, () =>
+      (/^\d+\n/.test(named) && named.trim()) || (xvfb.exitCode !== null && 'gone'));
+    if (n !== 'gone') {
+      await sleep(200);
+      let reached = true;
+      try {
+        execFileSync('xdpyinfo', ['-display', ':' + n], {stdio: 'ignore'});
+      } catch (e) {
+        reached = false;
+      }
+      if (reached && xvfb.exitCode === null) return {xvfb, display: ':' + n, said: () => said};
+    }
+    xvfb.kill('SIGTERM');
+    if (attempt === 5) throw new Error('no Xvfb of our own after 5 tries; Xvfb said:\n' + said);
+  }
+}
+
 async function mixed(host, code, server, probe, problems) {
-  // Xvfb picks a free display itself and names it on fd 3 once it accepts clients: other
-  // phases of the test run start X servers of their own meanwhile.
-  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '640x480x24', '-nolisten', 'tcp'],
-      {stdio: ['ignore', 'ignore', 'pipe', 'pipe']});
-  let named = '', xvfbSaid = '';
-  xvfb.stdio[3].on('data', (d) => { named += d; });
-  xvfb.stderr.on('data', (d) => { xvfbSaid += d; });
+  const {xvfb, display, said} = await startXvfb();
   let desktop;
   let out = '';
   try {
-    const n = await until('Xvfb to name its display', 30000, () => /^\d+\n/.test(named) && named.trim());
-    const display = ':' + n;
     // The test runner's SDL_VIDEODRIVER=dummy would leave the desktop program without a window.
     desktop = spawn(path.join(NATIVE, 'parvona-online'),
         ['--join', code, `ws://127.0.0.1:${server.port}/`, '--beat-us', String(BEAT_US)],
@@ -107,7 +128,7 @@ async function mixed(host, code, server, probe, problems) {
     try {
       await until('the desktop to join', 30000, async () => (await probe(host, 0)) === 3);
     } catch (e) {
-      throw new Error(e.message + '; parvona-online said:\n' + out + '\nXvfb on ' + display + ' said:\n' + xvfbSaid);
+      throw new Error(e.message + '; parvona-online said:\n' + out + '\nXvfb on ' + display + ' said:\n' + said());
     }
     await host.focus('#screen');
     const xdotool = (...args) => execFileSync('xdotool', args, {env: Object.assign({}, process.env, {DISPLAY: display})});
