@@ -203,7 +203,8 @@ int main(int argc, char** argv) {
   StartOptions start;
   start.mode = GameMode::TwoPlayer;
   if (StartUp(ctx, start) != 0) {
-    std::fprintf(stderr, "parvona-online: the game could not start (no display, or its data/ is missing)\n");
+    std::fprintf(stderr, "parvona-online: the game could not start (no display, or its data/ is missing): %s\n",
+                 SDL_GetError());
     return 1;
   }
   StartPads();

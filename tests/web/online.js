@@ -87,11 +87,12 @@ async function playWholeMatch(server, code, host, guestKey, probe) {
 // A private Xvfb: it picks a free display itself and names it on fd 3. Other phases of a test
 // run start and stop X servers of their own meanwhile, and two servers can race for one
 // display: the loser names it, then exits. So the display counts only once a client of ours
-// has reached it and the server is still ours; otherwise another try.
+// has reached it and the server is still ours; otherwise another try. -noreset: without it the
+// server resets when that first client leaves, and the game connecting meanwhile is turned away.
 async function startXvfb() {
   let said = '';
   for (let attempt = 1; ; ++attempt) {
-    const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '640x480x24', '-nolisten', 'tcp'],
+    const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '640x480x24', '-nolisten', 'tcp', '-noreset'],
         {stdio: ['ignore', 'ignore', 'pipe', 'pipe']});
     let named = '';
     xvfb.stdio[3].on('data', (d) => { named += d; });
