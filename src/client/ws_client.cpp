@@ -186,6 +186,17 @@ void WsConnection::Send(std::vector<uint8_t> message) {
   if (open_ && wsi_) lws_callback_on_writable(wsi_);
 }
 
+void WsConnection::Close() {
+  onMessage = nullptr;
+  onWrite = nullptr;
+  queue_.clear();
+  sentFront_ = 0;
+  if (wsi_) lws_set_timeout(wsi_, PENDING_TIMEOUT_USER_OK, LWS_TO_KILL_ASYNC);
+  closed_ = true;
+  open_ = false;
+  if (closeReason_.empty()) closeReason_ = "given up";
+}
+
 WsClientContext::WsClientContext(bool manyConnections) {
   lws_set_log_level(LLL_ERR, nullptr);
   lws_context_creation_info info{};

@@ -23,6 +23,8 @@ bool ParseWsUrl(const std::string& url, WsAddress& address, std::string& error);
 class WsConnection {
  public:
   void Send(std::vector<uint8_t> message);
+  // Gives the connection up: nothing more is sent or delivered, and lws closes it.
+  void Close();
   bool Open() const { return open_; }
   bool Closed() const { return closed_; }
   const std::string& CloseReason() const { return closeReason_; }

@@ -7,24 +7,112 @@
 
 ClientCore::ClientCore(NetSim& sim) : sim_(sim) {}
 
-void ClientCore::Host(int64_t nowMs) {
+void ClientCore::Begin(ClientRole role, int64_t nowMs) {
   nowMs_ = lastReceiveMs_ = lastPingMs_ = nowMs;
   phase_ = ClientPhase::Connecting;
+  role_ = role;
   Send(EncodeHello());
+}
+
+void ClientCore::Host(int64_t nowMs) {
+  Begin(ClientRole::Host, nowMs);
   Send(EncodeCreate());
 }
 
 void ClientCore::Join(const char code[RoomCodeLength], int64_t nowMs) {
-  nowMs_ = lastReceiveMs_ = lastPingMs_ = nowMs;
-  phase_ = ClientPhase::Connecting;
-  Send(EncodeHello());
+  Begin(ClientRole::Guest, nowMs);
+  std::copy(code, code + RoomCodeLength, code_);
   Send(EncodeJoin(code));
+}
+
+void ClientCore::Quick(int64_t nowMs) {
+  Begin(ClientRole::Quick, nowMs);
+  Send(EncodeBare(Kind::Quick));
+}
+
+void ClientCore::Watch(const char code[RoomCodeLength], int64_t nowMs) {
+  Begin(ClientRole::Spectator, nowMs);
+  std::copy(code, code + RoomCodeLength, code_);
+  Send(EncodeWatch(code));
+}
+
+void ClientCore::Rejoin(const char code[RoomCodeLength], const uint8_t secret[SecretLength], int64_t nowMs) {
+  nowMs_ = lastReceiveMs_ = lastPingMs_ = nowMs;
+  role_ = ClientRole::Returning;
+  std::copy(code, code + RoomCodeLength, code_);
+  std::copy(secret, secret + SecretLength, secret_);
+  hasSecret_ = true;
+  StartReconnecting();
+  --reconnects_;  // a page that comes back counts no drop of its own
+  Reconnect(nowMs);
+}
+
+std::string ClientCore::Path() const {
+  if (phase_ == ClientPhase::Reconnecting) return PathFor(Purpose::Rejoin, code_);
+  switch (role_) {
+    case ClientRole::Host:
+      return PathFor(Purpose::Create, nullptr);
+    case ClientRole::Guest:
+      return PathFor(Purpose::Join, code_);
+    case ClientRole::Quick:
+      return PathFor(Purpose::Quick, nullptr);
+    case ClientRole::Spectator:
+      return PathFor(Purpose::Watch, code_);
+    case ClientRole::Returning:
+      return PathFor(Purpose::Rejoin, code_);
+    case ClientRole::None:
+      break;
+  }
+  return "/";
+}
+
+int ClientCore::PeerDroppedSeconds() const {
+  if (peerDroppedSeconds_ < 0) return -1;
+  return std::max<int>(0, peerDroppedSeconds_ - static_cast<int>((nowMs_ - peerDroppedAtMs_) / 1000));
 }
 
 void ClientCore::Leave() {
   if (phase_ == ClientPhase::Ended) return;
   Send(EncodeBare(Kind::Bye));
-  Finish(ClientEnd::Server, EndReason::PeerLeft, "you left the room");
+  Finish(ClientEnd::Server, EndReason::PeerLeft,
+         role_ == ClientRole::Spectator ? "you stopped watching" : queued_ ? "you stopped looking" : "you left the room");
+}
+
+void ClientCore::StartReconnecting() {
+  phase_ = ClientPhase::Reconnecting;
+  droppedAtMs_ = nowMs_;
+  attemptAtMs_ = -1;
+  attemptLive_ = answered_ = resuming_ = false;
+  localBeforeDrop_ = lastLocal_;
+  // What was on its way is lost with the connection; the server says what it holds.
+  outgoing_.clear();
+  batchCount_ = 0;
+  batchChanged_ = hashWaiting_ = stalling_ = false;
+  syncWaitsDue_ = 0;
+  ++reconnects_;
+}
+
+bool ClientCore::Reconnect(int64_t nowMs) {
+  if (phase_ != ClientPhase::Reconnecting) return false;
+  nowMs_ = nowMs;
+  if (nowMs - droppedAtMs_ > GiveUpMs) {
+    Finish(ClientEnd::ConnectionLost, EndReason::PeerUnresponsive, "the connection to the server was lost");
+    return false;
+  }
+  // An attempt the server answers is given time as long as the answer keeps coming.
+  if (attemptLive_ && answered_ && nowMs - lastReceiveMs_ < AttemptMs) return false;
+  if (attemptAtMs_ >= 0) {
+    const int64_t since = nowMs - attemptAtMs_;
+    const int interval = attemptAtMs_ - droppedAtMs_ < RetryFastForMs ? RetryFastMs : RetrySlowMs;
+    if (since < interval || (attemptLive_ && since < AttemptMs)) return false;
+  }
+  outgoing_.clear();
+  attemptAtMs_ = lastReceiveMs_ = lastPingMs_ = nowMs;
+  attemptLive_ = true;
+  answered_ = resuming_ = false;
+  Send(EncodeHello());
+  Send(EncodeRejoin(code_, secret_));
+  return true;
 }
 
 std::vector<std::vector<uint8_t>> ClientCore::TakeOutgoing() {
@@ -33,18 +121,20 @@ std::vector<std::vector<uint8_t>> ClientCore::TakeOutgoing() {
 }
 
 void ClientCore::FlushInput() {
-  if (batchCount_ == 0) return;
-  uint8_t batch[MaxInputBatch];
-  for (int i = 0; i < batchCount_; ++i) batch[i] = local_[InputSlot(batchFirst_ + static_cast<uint32_t>(i))];
-  int count = batchCount_;
-  batchCount_ = 0;
-  batchChanged_ = false;
-  std::vector<uint8_t> input = EncodeInput(Kind::Input, static_cast<uint8_t>(side_), batchFirst_, batch, count);
-  if (hashWaiting_) {
-    hashWaiting_ = false;
-    AppendHash(input, hashTick_, hashValue_, hashAdvantage_);
+  while (batchCount_ > 0) {
+    uint8_t batch[MaxInputBatch];
+    const int count = std::min(batchCount_, MaxInputBatch);
+    for (int i = 0; i < count; ++i) batch[i] = local_[InputSlot(batchFirst_ + static_cast<uint32_t>(i))];
+    std::vector<uint8_t> input = EncodeInput(Kind::Input, static_cast<uint8_t>(side_), batchFirst_, batch, count);
+    batchFirst_ += static_cast<uint32_t>(count);
+    batchCount_ -= count;
+    if (batchCount_ == 0) batchChanged_ = false;
+    if (hashWaiting_) {
+      hashWaiting_ = false;
+      AppendHash(input, hashTick_, hashValue_, hashAdvantage_);
+    }
+    Send(std::move(input));
   }
-  Send(std::move(input));
 }
 
 void ClientCore::QueueHash(uint32_t tick, uint64_t hash, int16_t advantage) {
@@ -79,6 +169,15 @@ void ClientCore::Finish(ClientEnd end, EndReason reason, std::string text) {
 }
 
 void ClientCore::TransportClosed() {
+  if (phase_ == ClientPhase::Reconnecting) {
+    attemptLive_ = answered_ = resuming_ = false;
+    return;
+  }
+  // A player's seat outlives its connection: the server keeps it for the rejoin secret.
+  if (phase_ == ClientPhase::Playing && hasSecret_ && role_ != ClientRole::Spectator) {
+    StartReconnecting();
+    return;
+  }
   Finish(ClientEnd::ConnectionLost, EndReason::BadMessage, "the connection to the server was lost");
 }
 
@@ -170,6 +269,92 @@ void ClientCore::LoadServerState(uint32_t tick, const uint8_t* data, size_t size
   }
 }
 
+// A returning player starts again from the server's state; its own buttons that the server
+// holds come next (OwnInput), and those it made before the drop that never arrived go again.
+void ClientCore::Resume(const Message& m) {
+  if (!sim_.Decode(m.payload, m.payloadSize) || m.ownLast - m.tick > static_cast<uint32_t>(InputRing / 2)) {
+    Finish(ClientEnd::ProtocolError, EndReason::BadMessage, "the server sent a state this client cannot use");
+    return;
+  }
+  ++stats_.stateLoads;
+  sim_.Save(Slot(m.tick));
+  hash_[Slot(m.tick)] = sim_.Hash();
+  ended_[Slot(m.tick)] = MatchResult{0, 0, 0};
+  tick_ = lastRemote_ = lastLocal_ = m.tick;
+  confirmed_ = std::max(confirmed_, m.tick);
+  ownUntil_ = m.ownLast;
+  advantageSum_ = 0;
+  advantageBeats_ = 0;
+  resuming_ = true;
+  if (lastLocal_ == ownUntil_) TakeOwnInput(m);
+}
+
+void ClientCore::TakeOwnInput(const Message& m) {
+  if (m.kind == Kind::OwnInput) {
+    if (!resuming_ || m.side != side_ || m.tick != lastLocal_ + 1 || lastLocal_ + m.count > ownUntil_) {
+      Finish(ClientEnd::ProtocolError, EndReason::BadMessage, "the server sent this side's buttons out of order");
+      return;
+    }
+    for (uint32_t i = 0; i < m.count; ++i) local_[InputSlot(m.tick + i)] = m.buttons[i];
+    lastLocal_ += m.count;
+  }
+  if (lastLocal_ != ownUntil_) return;
+  // Buttons made before the drop that the server never got: the same ones go again, so that
+  // every tick this client confirmed stays as it was.
+  if (localBeforeDrop_ > lastLocal_ && localBeforeDrop_ - lastLocal_ < static_cast<uint32_t>(InputRing / 2)) {
+    batchFirst_ = lastLocal_ + 1;
+    batchCount_ = static_cast<int>(localBeforeDrop_ - lastLocal_);
+    batchChanged_ = true;
+    lastLocal_ = localBeforeDrop_;
+  }
+  localBeforeDrop_ = 0;
+  resuming_ = attemptLive_ = answered_ = false;
+  attemptAtMs_ = -1;
+  phase_ = ClientPhase::Playing;
+}
+
+// A spectator starts from the server's newest state and steps what the server confirms.
+void ClientCore::WatchFrom(const Message& m) {
+  if (!sim_.Decode(m.payload, m.payloadSize)) {
+    Finish(ClientEnd::ProtocolError, EndReason::BadMessage, "the server sent a state this client cannot use");
+    return;
+  }
+  tick_ = confirmed_ = watchedUntil_ = m.tick;
+  phase_ = ClientPhase::Playing;
+}
+
+void ClientCore::TakeSteps(const Message& m) {
+  if (m.tick != watchedUntil_ + 1) {
+    Finish(ClientEnd::ProtocolError, EndReason::BadMessage, "the server sent the match's ticks out of order");
+    return;
+  }
+  // Falling this far behind (a hidden page) would overwrite ticks not yet stepped.
+  while (watchedUntil_ + m.count - tick_ >= static_cast<uint32_t>(InputRing)) StepWatched();
+  for (uint32_t i = 0; i < m.count; ++i) {
+    watched1_[InputSlot(m.tick + i)] = m.buttons[i];
+    watched2_[InputSlot(m.tick + i)] = m.buttons2[i];
+  }
+  watchedUntil_ += m.count;
+}
+
+int ClientCore::StepWatched() {
+  const uint32_t behind = watchedUntil_ - tick_;
+  // About WatchLagTicks behind: one tick a beat, two when it falls further back, all but the
+  // lag at once after a long gap.
+  if (behind <= static_cast<uint32_t>(WatchLagTicks)) return 0;
+  const uint32_t steps = behind > 5u * WatchLagTicks ? behind - WatchLagTicks : behind > 2u * WatchLagTicks ? 2u : 1u;
+  for (uint32_t k = 0; k < steps; ++k) {
+    const uint32_t t = tick_ + 1;
+    sim_.Advance(watched1_[InputSlot(t)], watched2_[InputSlot(t)], false);
+    tick_ = confirmed_ = t;
+    ++stats_.ticks;
+    if (onConfirmed) onConfirmed(t, sim_.Hash());
+    MatchResult result{t, 0, 0};
+    if (sim_.MatchEnded(result.points1, result.points2)) localResults_.push_back(result);
+  }
+  return 1;
+}
+
 void ClientCore::Receive(const uint8_t* data, size_t size, int64_t nowMs) {
   if (phase_ == ClientPhase::Ended) return;
   nowMs_ = lastReceiveMs_ = nowMs;
@@ -183,17 +368,55 @@ void ClientCore::Receive(const uint8_t* data, size_t size, int64_t nowMs) {
   }
   switch (m.kind) {
     case Kind::Room:
+      if ((m.side == 0) != (role_ == ClientRole::Spectator) ||
+          (phase_ == ClientPhase::Reconnecting && side_ != 0 && m.side != side_)) {
+        Finish(ClientEnd::ProtocolError, EndReason::BadMessage, "the server gave this client the wrong seat");
+        break;
+      }
       side_ = m.side;
       std::copy(m.code, m.code + RoomCodeLength, code_);
+      if (m.side != 0) {
+        std::copy(m.secret, m.secret + SecretLength, secret_);
+        hasSecret_ = true;
+      }
+      queued_ = false;
+      answered_ = true;
       if (phase_ == ClientPhase::Connecting) phase_ = ClientPhase::Waiting;
       break;
+    case Kind::Queued:
+      if (role_ == ClientRole::Quick && phase_ == ClientPhase::Connecting) {
+        queued_ = true;
+        queuedSinceMs_ = nowMs;
+        phase_ = ClientPhase::Waiting;
+      }
+      break;
     case Kind::Start:
-      if (phase_ == ClientPhase::Waiting) {
+      replayName_.assign(reinterpret_cast<const char*>(m.payload), m.payloadSize);
+      if (phase_ == ClientPhase::Waiting && role_ != ClientRole::Spectator) {
         phase_ = ClientPhase::Playing;
         sim_.Reset();
         sim_.Save(0);
         hash_[0] = sim_.Hash();
       }
+      break;
+    case Kind::Resume:
+      if (phase_ == ClientPhase::Reconnecting && answered_) Resume(m);
+      break;
+    case Kind::OwnInput:
+      if (phase_ == ClientPhase::Reconnecting) TakeOwnInput(m);
+      break;
+    case Kind::Steps:
+      if (role_ == ClientRole::Spectator && phase_ == ClientPhase::Playing) TakeSteps(m);
+      break;
+    case Kind::Watching:
+      watching_ = m.spectators;
+      break;
+    case Kind::PeerDropped:
+      peerDroppedSeconds_ = m.seconds;
+      peerDroppedAtMs_ = nowMs;
+      break;
+    case Kind::PeerBack:
+      peerDroppedSeconds_ = -1;
       break;
     case Kind::PeerInput:
       if (phase_ != ClientPhase::Playing) break;
@@ -210,7 +433,11 @@ void ClientCore::Receive(const uint8_t* data, size_t size, int64_t nowMs) {
       break;
     }
     case Kind::State:
-      if (phase_ == ClientPhase::Playing) LoadServerState(m.tick, m.payload, m.payloadSize);
+      if (role_ == ClientRole::Spectator) {
+        if (phase_ == ClientPhase::Waiting) WatchFrom(m);
+      } else if (phase_ == ClientPhase::Playing) {
+        LoadServerState(m.tick, m.payload, m.payloadSize);
+      }
       break;
     case Kind::MatchOver:
       serverResults_.push_back(MatchResult{m.tick, m.points1, m.points2});
@@ -257,14 +484,20 @@ void ClientCore::SendLocalInput(uint8_t buttons) {
 
 int ClientCore::Beat(uint8_t localButtons, int64_t nowMs) {
   nowMs_ = nowMs;
-  if (phase_ == ClientPhase::Idle || phase_ == ClientPhase::Ended) return 0;
+  if (phase_ == ClientPhase::Idle || phase_ == ClientPhase::Ended || phase_ == ClientPhase::Reconnecting) return 0;
   bool answered = phase_ != ClientPhase::Connecting;
+  const bool seated = phase_ == ClientPhase::Playing && hasSecret_ && role_ != ClientRole::Spectator;
+  if (seated && nowMs - lastReceiveMs_ > DropSilenceMsClient) {
+    StartReconnecting();
+    return 0;
+  }
   if (nowMs - lastReceiveMs_ > (answered ? ServerSilenceMs : FirstAnswerMs)) {
     Finish(ClientEnd::ServerSilent, EndReason::PeerUnresponsive,
            answered ? "the server stopped answering" : "the server did not answer");
     return 0;
   }
-  int stepped = phase_ == ClientPhase::Playing ? StepBeat(localButtons) : 0;
+  int stepped = 0;
+  if (phase_ == ClientPhase::Playing) stepped = role_ == ClientRole::Spectator ? StepWatched() : StepBeat(localButtons);
   // After this beat's buttons: a ping takes the waiting buttons along, this beat's among them.
   if (nowMs - lastPingMs_ >= PingIntervalMs) {
     lastPingMs_ = nowMs;

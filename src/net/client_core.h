@@ -29,11 +29,26 @@ constexpr int InputDelayRttMs[2] = {140, 240};
 // as held anyway, so waiting costs it nothing but a later confirmation, and a server carries
 // a third of the messages.
 constexpr int InputHoldTicks = 5;
+// A player in a room whose server is silent this long has lost its connection: it connects
+// again and presents its rejoin secret (the server keeps the seat a while).
+constexpr int DropSilenceMsClient = 3000;
+// Reconnecting: an attempt every 250 ms for the first 5 s, then every second, each given up
+// after 1 s without an answer; after 30 s the client gives up.
+constexpr int RetryFastMs = 250, RetrySlowMs = 1000, RetryFastForMs = 5000, AttemptMs = 1000, GiveUpMs = 30000;
+// A spectator steps the server's confirmed ticks this far behind the newest it has, so that
+// the picture runs smoothly between the server's messages.
+constexpr int WatchLagTicks = 10;
+// A player alone in the quick-match queue this long is told so.
+constexpr int LonelyMs = 30000;
 
-enum class ClientPhase { Idle, Connecting, Waiting, Playing, Ended };
+// Reconnecting comes last, so the other phases keep their numbers (the page counts them).
+enum class ClientPhase { Idle, Connecting, Waiting, Playing, Ended, Reconnecting };
 
 // How the client's session ended, beyond the server's own reasons (EndReason).
 enum class ClientEnd { None, Server, ConnectionLost, ServerSilent, ProtocolError };
+
+// What the client asked the server for.
+enum class ClientRole { None, Host, Guest, Quick, Spectator, Returning };
 
 struct MatchResult {
   uint32_t tick;
@@ -57,12 +72,24 @@ class ClientCore {
  public:
   explicit ClientCore(NetSim& sim);
 
+  // Each queues the hello and the request; the transport opens a connection to Path() and
+  // sends what TakeOutgoing gives.
   void Host(int64_t nowMs);
   void Join(const char code[RoomCodeLength], int64_t nowMs);
+  void Quick(int64_t nowMs);
+  void Watch(const char code[RoomCodeLength], int64_t nowMs);
+  // A player coming back with the secret a server gave it (a reloaded page).
+  void Rejoin(const char code[RoomCodeLength], const uint8_t secret[SecretLength], int64_t nowMs);
+  // The WebSocket path for the connection to open now: /ws/create, /ws/join/CODE, ...
+  std::string Path() const;
   // One whole message from the server.
   void Receive(const uint8_t* data, size_t size, int64_t nowMs);
-  // The transport lost the connection (closed by the server, refused, reset).
+  // The transport lost the connection (closed by the server, refused, reset). A player with a
+  // seat starts reconnecting instead of ending.
   void TransportClosed();
+  // While reconnecting: true when the transport should give up its connection and open a new
+  // one to Path(); the hello and the rejoin are queued for it.
+  bool Reconnect(int64_t nowMs);
   // One beat of the local 10 ms clock, with the local player's held buttons (ButtonLeft...).
   // Returns 1 when a tick was stepped, 0 when waiting (not playing, or a stall).
   int Beat(uint8_t localButtons, int64_t nowMs);
@@ -80,6 +107,17 @@ class ClientCore {
   const std::string& EndText() const { return endText_; }
   int Side() const { return side_; }
   const char* Code() const { return code_; }
+  ClientRole Role() const { return role_; }
+  bool Queued() const { return queued_; }
+  // In the quick-match queue this long (0 when not queued).
+  int64_t QueuedMs() const { return queued_ ? nowMs_ - queuedSinceMs_ : 0; }
+  int Watching() const { return watching_; }
+  // Seconds the other side's seat is still kept after its connection dropped; -1 while it plays.
+  int PeerDroppedSeconds() const;
+  bool HasSecret() const { return hasSecret_; }
+  const uint8_t* Secret() const { return secret_; }
+  const std::string& ReplayName() const { return replayName_; }
+  int Reconnects() const { return reconnects_; }
   uint32_t Tick() const { return tick_; }
   uint32_t ConfirmedTick() const { return confirmed_; }
   const ClientStats& Stats() const { return stats_; }
@@ -105,6 +143,13 @@ class ClientCore {
   void Rollback(uint32_t from);
   void LoadServerState(uint32_t tick, const uint8_t* data, size_t size);
   void TakePeerInput(const Message& m);
+  void TakeOwnInput(const Message& m);
+  void TakeSteps(const Message& m);
+  void Resume(const Message& m);
+  void WatchFrom(const Message& m);
+  int StepWatched();
+  void StartReconnecting();
+  void Begin(ClientRole role, int64_t nowMs);
   void Confirm();
   void SendLocalInput(uint8_t buttons);
   void QueueHash(uint32_t tick, uint64_t hash, int16_t advantage);
@@ -118,6 +163,24 @@ class ClientCore {
   std::string endText_;
   int side_ = 0;
   char code_[RoomCodeLength + 1] = {};
+  ClientRole role_ = ClientRole::None;
+  bool queued_ = false;
+  int64_t queuedSinceMs_ = 0;
+  int watching_ = 0;
+  int peerDroppedSeconds_ = -1;
+  int64_t peerDroppedAtMs_ = 0;
+  bool hasSecret_ = false;
+  uint8_t secret_[SecretLength] = {};
+  std::string replayName_;
+  // Reconnecting: since when, the current attempt's start (-1: none), and whether the server
+  // has answered it. Until the resumed state has the buttons the server holds, no beat steps.
+  int64_t droppedAtMs_ = 0, attemptAtMs_ = -1;
+  bool attemptLive_ = false, answered_ = false, resuming_ = false;
+  uint32_t ownUntil_ = 0, localBeforeDrop_ = 0;
+  int reconnects_ = 0;
+  // A spectator: both sides' confirmed buttons, up to watchedUntil_.
+  uint32_t watchedUntil_ = 0;
+  uint8_t watched1_[InputRing] = {}, watched2_[InputRing] = {};
   std::vector<std::vector<uint8_t>> outgoing_;
   uint32_t batchFirst_ = 0;  // local buttons not yet in a message: ticks batchFirst_...lastLocal_
   int batchCount_ = 0;

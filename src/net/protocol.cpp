@@ -68,7 +68,18 @@ int FixedBody(Kind kind) {
     case Kind::Create:
       return 0;
     case Kind::Join:
+    case Kind::Watch:
       return RoomCodeLength;
+    case Kind::Quick:
+    case Kind::Queued:
+    case Kind::PeerBack:
+      return 0;
+    case Kind::Rejoin:
+      return RoomCodeLength + SecretLength;
+    case Kind::Watching:
+      return 2;
+    case Kind::PeerDropped:
+      return 1;
     case Kind::Hash:
       return HashBytes;
     case Kind::Ping:
@@ -76,9 +87,7 @@ int FixedBody(Kind kind) {
     case Kind::Bye:
       return 0;
     case Kind::Room:
-      return 1 + RoomCodeLength;
-    case Kind::Start:
-      return 0;
+      return 1 + RoomCodeLength + SecretLength;
     case Kind::Pong:
       return 4;
     case Kind::MatchOver:
@@ -87,7 +96,11 @@ int FixedBody(Kind kind) {
       return TimingBytes;
     case Kind::Input:
     case Kind::PeerInput:
+    case Kind::OwnInput:
+    case Kind::Steps:
     case Kind::State:
+    case Kind::Resume:
+    case Kind::Start:
     case Kind::End:
       return -1;
   }
@@ -96,6 +109,21 @@ int FixedBody(Kind kind) {
 
 bool ValidSide(uint8_t side) { return side == 1 || side == 2; }
 
+// Both sides' buttons for the same ticks, as a spectator steps them.
+ParseResult ParseSteps(Reader& in, Message& m) {
+  if (!in.Has(5)) return ParseResult::BadLength;
+  m.tick = in.U32();
+  m.count = in.U8();
+  if (m.count == 0 || m.count > MaxInputBatch) return ParseResult::BadValue;
+  if (in.Left() != 2u * m.count) return ParseResult::BadLength;
+  for (int i = 0; i < m.count; ++i) m.buttons[i] = in.U8();
+  for (int i = 0; i < m.count; ++i) m.buttons2[i] = in.U8();
+  for (int i = 0; i < m.count; ++i) {
+    if ((m.buttons[i] | m.buttons2[i]) & ~ButtonMask) return ParseResult::BadValue;
+  }
+  return m.tick == 0 || m.tick > UINT32_MAX - MaxInputBatch ? ParseResult::BadValue : ParseResult::Ok;
+}
+
 ParseResult ParseInput(Reader& in, Message& m) {
   if (!in.Has(6)) return ParseResult::BadLength;
   m.side = in.U8();
@@ -103,8 +131,8 @@ ParseResult ParseInput(Reader& in, Message& m) {
   m.count = in.U8();
   if (!ValidSide(m.side) || m.count == 0 || m.count > MaxInputBatch) return ParseResult::BadValue;
   // Nothing after the buttons, or the hash (Input) or the advantage (PeerInput) that rides along.
-  size_t extra = m.kind == Kind::Input ? HashBytes : TimingBytes;
-  if (in.Left() != m.count && in.Left() != m.count + extra) return ParseResult::BadLength;
+  size_t extra = m.kind == Kind::Input ? HashBytes : m.kind == Kind::PeerInput ? TimingBytes : 0;
+  if (in.Left() != m.count && (extra == 0 || in.Left() != m.count + extra)) return ParseResult::BadLength;
   for (int i = 0; i < m.count; ++i) {
     m.buttons[i] = in.U8();
     if (m.buttons[i] & ~ButtonMask) return ParseResult::BadValue;
@@ -151,16 +179,34 @@ ParseResult ParseMessage(const uint8_t* data, size_t size, Message& m) {
       if (in.Left() != 0) return ParseResult::BadLength;
       return ParseResult::Ok;
     case Kind::Join:
-    case Kind::Room:
+    case Kind::Watch:
+    case Kind::Rejoin:
+    case Kind::Room: {
       if (m.kind == Kind::Room) {
         m.side = in.U8();
-        if (!ValidSide(m.side)) return ParseResult::BadValue;
+        if (m.side > 2) return ParseResult::BadValue;
       }
       std::memcpy(m.code, in.Here(), RoomCodeLength);
+      for (int i = 0; i < RoomCodeLength; ++i) in.U8();
+      if (m.kind == Kind::Rejoin || m.kind == Kind::Room) std::memcpy(m.secret, in.Here(), SecretLength);
       return ValidRoomCode(m.code, RoomCodeLength) ? ParseResult::Ok : ParseResult::BadValue;
+    }
     case Kind::Input:
     case Kind::PeerInput:
+    case Kind::OwnInput:
       return ParseInput(in, m);
+    case Kind::Steps:
+      return ParseSteps(in, m);
+    case Kind::Watching:
+      m.spectators = in.U16();
+      return ParseResult::Ok;
+    case Kind::PeerDropped:
+      m.seconds = in.U8();
+      return ParseResult::Ok;
+    case Kind::Start:
+      m.payload = in.Here();
+      m.payloadSize = in.Left();
+      return ParseResult::Ok;
     case Kind::Hash:
       ReadHash(in, m);
       m.tick = m.hashTick;
@@ -175,6 +221,13 @@ ParseResult ParseMessage(const uint8_t* data, size_t size, Message& m) {
       m.payload = in.Here();
       m.payloadSize = in.Left();
       return ParseResult::Ok;
+    case Kind::Resume:
+      if (!in.Has(9)) return ParseResult::BadLength;
+      m.tick = in.U32();
+      m.ownLast = in.U32();
+      m.payload = in.Here();
+      m.payloadSize = in.Left();
+      return m.ownLast < m.tick ? ParseResult::BadValue : ParseResult::Ok;
     case Kind::MatchOver:
       m.tick = in.U32();
       m.points1 = in.U8();
@@ -191,8 +244,10 @@ ParseResult ParseMessage(const uint8_t* data, size_t size, Message& m) {
       m.payloadSize = in.Left();
       return ParseResult::Ok;
     case Kind::Create:
+    case Kind::Quick:
     case Kind::Bye:
-    case Kind::Start:
+    case Kind::Queued:
+    case Kind::PeerBack:
       return ParseResult::Ok;
   }
   return ParseResult::UnknownKind;
@@ -265,15 +320,65 @@ std::vector<uint8_t> EncodeStamp(Kind kind, uint32_t stamp) {
 
 std::vector<uint8_t> EncodeBare(Kind kind) { return {static_cast<uint8_t>(kind)}; }
 
-std::vector<uint8_t> EncodeRoom(uint8_t side, const char code[RoomCodeLength]) {
+std::vector<uint8_t> EncodeRoom(uint8_t side, const char code[RoomCodeLength], const uint8_t* secret) {
   std::vector<uint8_t> out{static_cast<uint8_t>(Kind::Room), side};
+  out.insert(out.end(), code, code + RoomCodeLength);
+  if (secret) {
+    out.insert(out.end(), secret, secret + SecretLength);
+  } else {
+    out.resize(out.size() + SecretLength, 0);
+  }
+  return out;
+}
+
+std::vector<uint8_t> EncodeWatch(const char code[RoomCodeLength]) {
+  std::vector<uint8_t> out{static_cast<uint8_t>(Kind::Watch)};
   out.insert(out.end(), code, code + RoomCodeLength);
   return out;
 }
 
+std::vector<uint8_t> EncodeRejoin(const char code[RoomCodeLength], const uint8_t secret[SecretLength]) {
+  std::vector<uint8_t> out{static_cast<uint8_t>(Kind::Rejoin)};
+  out.insert(out.end(), code, code + RoomCodeLength);
+  out.insert(out.end(), secret, secret + SecretLength);
+  return out;
+}
+
+std::vector<uint8_t> EncodeStart(const std::string& replayName) {
+  std::vector<uint8_t> out(1 + replayName.size());
+  out[0] = static_cast<uint8_t>(Kind::Start);
+  std::copy(replayName.begin(), replayName.end(), out.begin() + 1);
+  return out;
+}
+
+std::vector<uint8_t> EncodeSteps(uint32_t firstTick, const uint8_t* buttons1, const uint8_t* buttons2, int count) {
+  std::vector<uint8_t> out{static_cast<uint8_t>(Kind::Steps)};
+  PutU32(out, firstTick);
+  out.push_back(static_cast<uint8_t>(count));
+  out.insert(out.end(), buttons1, buttons1 + count);
+  out.insert(out.end(), buttons2, buttons2 + count);
+  return out;
+}
+
+std::vector<uint8_t> EncodeWatching(uint16_t spectators) {
+  std::vector<uint8_t> out{static_cast<uint8_t>(Kind::Watching)};
+  PutU16(out, spectators);
+  return out;
+}
+
+std::vector<uint8_t> EncodePeerDropped(uint8_t seconds) { return {static_cast<uint8_t>(Kind::PeerDropped), seconds}; }
+
 std::vector<uint8_t> EncodeState(uint32_t tick, const uint8_t* state, size_t size) {
   std::vector<uint8_t> out{static_cast<uint8_t>(Kind::State)};
   PutU32(out, tick);
+  out.insert(out.end(), state, state + size);
+  return out;
+}
+
+std::vector<uint8_t> EncodeResume(uint32_t tick, uint32_t ownLast, const uint8_t* state, size_t size) {
+  std::vector<uint8_t> out{static_cast<uint8_t>(Kind::Resume)};
+  PutU32(out, tick);
+  PutU32(out, ownLast);
   out.insert(out.end(), state, state + size);
   return out;
 }
@@ -298,4 +403,50 @@ std::vector<uint8_t> EncodeEnd(EndReason reason, const std::string& text) {
   out[1] = static_cast<uint8_t>(reason);
   std::copy(text.begin(), text.end(), out.begin() + 2);
   return out;
+}
+
+namespace {
+
+struct PathName {
+  Purpose purpose;
+  const char* prefix;
+  bool code;
+};
+constexpr PathName PathNames[] = {
+    {Purpose::Create, "/ws/create", false}, {Purpose::Quick, "/ws/quick", false},
+    {Purpose::Join, "/ws/join/", true},     {Purpose::Watch, "/ws/watch/", true},
+    {Purpose::Rejoin, "/ws/rejoin/", true},
+};
+
+}  // namespace
+
+ConnectionPath ParseConnectionPath(const std::string& path) {
+  ConnectionPath p;
+  for (const PathName& n : PathNames) {
+    const size_t length = std::strlen(n.prefix);
+    if (path.compare(0, length, n.prefix) != 0) continue;
+    const std::string rest = path.substr(length);
+    if (!n.code) {
+      if (rest.empty()) p.purpose = n.purpose;
+      return p;
+    }
+    if (!ValidRoomCode(rest.c_str(), rest.size())) return p;
+    p.purpose = n.purpose;
+    std::memcpy(p.code, rest.data(), RoomCodeLength);
+    return p;
+  }
+  return p;
+}
+
+std::string PathFor(Purpose purpose, const char* code) {
+  for (const PathName& n : PathNames) {
+    if (n.purpose == purpose) return n.code ? n.prefix + std::string(code, RoomCodeLength) : n.prefix;
+  }
+  return "/";
+}
+
+std::string ConnectionUrl(const std::string& url, const std::string& path) {
+  std::string base = url;
+  if (!base.empty() && base.back() == '/') base.pop_back();
+  return base + path;
 }

@@ -42,12 +42,14 @@ bool ServerUrl(const std::string& server, std::string& url, std::string& error) 
   return true;
 }
 
-bool ParseJoin(const std::string& arg, std::string& code, std::string& url, std::string& error) {
+bool ParseJoin(const std::string& arg, std::string& code, std::string& url, std::string& error, bool watch) {
   const size_t hash = arg.find('#');
   std::string candidate = hash == std::string::npos ? arg : arg.substr(hash + 1);
   for (char& c : candidate) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (watch && candidate.rfind("WATCH=", 0) == 0) candidate.erase(0, 6);
   if (!ValidRoomCode(candidate.c_str(), candidate.size())) {
-    error = "not a room code: " + arg + " (six letters and digits, or the link http://HOST:PORT/#CODE)";
+    error = "not a room code: " + arg + " (six letters and digits, or the link http://HOST:PORT/#" +
+            (watch ? "watch=CODE)" : "CODE)");
     return false;
   }
   if (hash != std::string::npos && hash > 0 && !ServerUrl(arg.substr(0, hash), url, error)) return false;
@@ -55,12 +57,12 @@ bool ParseJoin(const std::string& arg, std::string& code, std::string& url, std:
   return true;
 }
 
-std::string RoomLink(const std::string& url, const std::string& code) {
+std::string RoomLink(const std::string& url, const std::string& code, bool watch) {
   WsAddress address;
   std::string error;
   if (!ParseWsUrl(url, address, error)) return code;
   std::string host = address.host.find(':') != std::string::npos ? "[" + address.host + "]" : address.host;
   const bool defaultPort = address.port == (address.tls ? 443 : 80);
   return std::string(address.tls ? "https://" : "http://") + host +
-         (defaultPort ? "" : ":" + std::to_string(address.port)) + "/#" + code;
+         (defaultPort ? "" : ":" + std::to_string(address.port)) + (watch ? "/#watch=" : "/#") + code;
 }

@@ -11,7 +11,9 @@ bool ServerUrl(const std::string& server, std::string& url, std::string& error);
 
 // A join argument: a bare room code, or a link http(s)://HOST[:PORT]/#CODE that also names
 // the server (its ws:// or wss:// address goes to `url`, else `url` is left alone).
-bool ParseJoin(const std::string& arg, std::string& code, std::string& url, std::string& error);
+// With `watch`, the link to watch a room, http(s)://HOST[:PORT]/#watch=CODE, or a bare code.
+bool ParseJoin(const std::string& arg, std::string& code, std::string& url, std::string& error, bool watch = false);
 
-// The link to send for a room: http://HOST:PORT/#CODE (https:// for a wss:// server).
-std::string RoomLink(const std::string& url, const std::string& code);
+// The link to send for a room: http://HOST:PORT/#CODE (https:// for a wss:// server); with
+// `watch`, the link to watch it, .../#watch=CODE.
+std::string RoomLink(const std::string& url, const std::string& code, bool watch = false);

@@ -32,16 +32,23 @@ const char* const Usage =
     "usage: parvona-online --host [SERVER]\n"
     "       parvona-online --join CODE [SERVER]\n"
     "       parvona-online --join http://HOST:PORT/#CODE\n"
-    "  --host creates a room and prints its code and the link to send; the host plays on the left.\n"
+    "       parvona-online --quick [SERVER]\n"
+    "       parvona-online --watch CODE [SERVER]\n"
+    "       parvona-online --watch http://HOST:PORT/#watch=CODE\n"
+    "  --host creates a room and prints its code and the links to send; the host plays on the left.\n"
     "  --join joins a room by its code or link; the guest plays on the right.\n"
+    "  --quick plays the next player who asks the server for a quick match (the first to ask hosts).\n"
+    "  --watch watches a room's match; the keys change only the volume, Esc stops watching.\n"
+    "  A dropped connection comes back by itself while the server keeps the seat.\n"
     "  SERVER: HOST, HOST:PORT, or a ws://, wss://, http:// or https:// address; without one, the\n"
     "  link's server or 127.0.0.1 on port 7373.\n"
-    "  A/D or the arrows move, W or Up jumps, - and + set the volume, Esc leaves the room.\n"
+    "  A/D or the arrows move, W or Up jumps, - and + set the volume, Esc leaves the room;\n"
+    "  after a room, H hosts again and Q looks for a quick match.\n"
     "  For tests: --hashes FILE writes every confirmed tick's hash; --beat-us N runs the clock\n"
     "  with N microseconds to a tick (1000 to 10000; both players of a room must use the same).\n";
 
 struct Options {
-  bool host = false;
+  ClientRole role = ClientRole::Guest;
   std::string code, url;
   std::string hashes;  // tests: every confirmed tick's hash goes to this file
   int64_t beatUs = 10000;  // tests: a faster clock plays a whole match in seconds
@@ -51,12 +58,13 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
   int i = 1;
   std::string server;
   bool serverFromLink = false;
-  if (i < argc && std::strcmp(argv[i], "--host") == 0) {
-    o.host = true;
+  if (i < argc && (std::strcmp(argv[i], "--host") == 0 || std::strcmp(argv[i], "--quick") == 0)) {
+    o.role = std::strcmp(argv[i], "--host") == 0 ? ClientRole::Host : ClientRole::Quick;
     ++i;
-  } else if (i + 1 < argc && std::strcmp(argv[i], "--join") == 0) {
+  } else if (i + 1 < argc && (std::strcmp(argv[i], "--join") == 0 || std::strcmp(argv[i], "--watch") == 0)) {
+    o.role = std::strcmp(argv[i], "--join") == 0 ? ClientRole::Guest : ClientRole::Spectator;
     std::string linkUrl;
-    if (!ParseJoin(argv[i + 1], o.code, linkUrl, error)) return false;
+    if (!ParseJoin(argv[i + 1], o.code, linkUrl, error, o.role == ClientRole::Spectator)) return false;
     if (!linkUrl.empty()) {
       o.url = linkUrl;
       serverFromLink = true;
@@ -101,7 +109,23 @@ struct Session {
   bool reported = false;
 };
 
-std::unique_ptr<Session> StartSession(GameContext& ctx, WsClientContext& ws, const std::string& url, bool host,
+// A connection to where the core wants one; messages of an earlier one are not the core's.
+bool Connect(Session& s, WsClientContext& ws, const std::string& url) {
+  if (s.conn) s.conn->Close();
+  std::string error;
+  s.conn = ws.Connect(ConnectionUrl(url, s.core.Path()), error);
+  if (!s.conn) {
+    std::fprintf(stderr, "parvona-online: %s\n", error.c_str());
+    return false;
+  }
+  Session* raw = &s;
+  s.conn->onMessage = [raw](const uint8_t* data, size_t size) {
+    raw->core.Receive(data, size, SteadyMicros() / 1000);
+  };
+  return true;
+}
+
+std::unique_ptr<Session> StartSession(GameContext& ctx, WsClientContext& ws, const std::string& url, ClientRole role,
                                       const std::string& code, int64_t nowMs, std::ofstream* hashes) {
   auto s = std::make_unique<Session>(ctx);
   if (hashes && hashes->is_open()) {
@@ -110,25 +134,20 @@ std::unique_ptr<Session> StartSession(GameContext& ctx, WsClientContext& ws, con
       *hashes << tick << ' ' << std::hex << hash << std::dec << std::endl;
     };
   }
-  s->hosting = host;
-  std::string error;
-  s->conn = ws.Connect(url, error);
-  if (!s->conn) {
-    std::fprintf(stderr, "parvona-online: %s\n", error.c_str());
-    return nullptr;
-  }
-  Session* raw = s.get();
-  s->conn->onMessage = [raw](const uint8_t* data, size_t size) {
-    raw->core.Receive(data, size, SteadyMicros() / 1000);
-  };
+  s->hosting = role == ClientRole::Host;
   s->sim.Reset();
-  if (host) {
+  char c[RoomCodeLength] = {};
+  std::memcpy(c, code.data(), std::min<size_t>(code.size(), RoomCodeLength));
+  if (role == ClientRole::Host) {
     s->core.Host(nowMs);
+  } else if (role == ClientRole::Quick) {
+    s->core.Quick(nowMs);
+  } else if (role == ClientRole::Spectator) {
+    s->core.Watch(c, nowMs);
   } else {
-    char c[RoomCodeLength];
-    std::memcpy(c, code.data(), RoomCodeLength);
     s->core.Join(c, nowMs);
   }
+  if (!Connect(*s, ws, url)) return nullptr;
   return s;
 }
 
@@ -145,14 +164,15 @@ void FindData() {
   }
 }
 
-enum class Request { None, Quit, HostAgain };
+enum class Request { None, Quit, HostAgain, QuickAgain };
 
-// Quit, the volume keys and hosting again; the mode switch does nothing online.
+// Quit, the volume keys, hosting again and a quick match; the mode switch does nothing online.
 Request PollOnlineEvents(bool ended) {
   Request request = Request::None;
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     if (event.type == SDL_KEYDOWN && ended && event.key.keysym.sym == SDLK_h) request = Request::HostAgain;
+    if (event.type == SDL_KEYDOWN && ended && event.key.keysym.sym == SDLK_q) request = Request::QuickAgain;
     GameInput inputs[2];
     const int count = InputsForEvent(event, inputs);
     for (int i = 0; i < count; ++i) {
@@ -212,7 +232,7 @@ int main(int argc, char** argv) {
   if (!status.Load()) std::fprintf(stderr, "parvona-online: %s is missing: no status line\n", CourtStatusFontPath);
 
   const int64_t startUs = SteadyMicros();
-  std::unique_ptr<Session> session = StartSession(ctx, ws, o.url, o.host, o.code, startUs / 1000, &hashes);
+  std::unique_ptr<Session> session = StartSession(ctx, ws, o.url, o.role, o.code, startUs / 1000, &hashes);
   int status_code = session ? 0 : 1;
   // A pass (events, the beats due, a picture) every 10 ms; a test's faster clock runs several
   // beats in a pass rather than drawing more pictures.
@@ -226,8 +246,10 @@ int main(int argc, char** argv) {
       s.core.Leave();
       break;
     }
-    if (request == Request::HostAgain) {
-      session = StartSession(ctx, ws, o.url, true, "", SteadyMicros() / 1000, &hashes);
+    if (request == Request::HostAgain || request == Request::QuickAgain) {
+      if (s.conn) s.conn->Close();
+      session = StartSession(ctx, ws, o.url, request == Request::HostAgain ? ClientRole::Host : ClientRole::Quick, "",
+                             SteadyMicros() / 1000, &hashes);
       if (!session) status_code = 1;
       continue;
     }
@@ -235,6 +257,8 @@ int main(int argc, char** argv) {
     ws.RunUntil(nextBeatUs);
     const int64_t nowUs = SteadyMicros();
     if (s.conn->Closed()) s.core.TransportClosed();
+    // A dropped player connects again on the core's schedule.
+    if (s.core.Reconnect(nowUs / 1000) && !Connect(s, ws, o.url)) s.core.TransportClosed();
     // The beats the clock owes, at most a tenth of a second's worth after a pause.
     const int64_t mostDue = 100000 / periodUs;
     int64_t due = (nowUs - startUs) / periodUs - beats;
@@ -253,9 +277,12 @@ int main(int argc, char** argv) {
       s.reported = true;
       std::fprintf(stderr, "parvona-online: %s\n", s.core.EndText().c_str());
     }
-    if (s.hosting && !s.announced && s.core.Phase() == ClientPhase::Waiting) {
+    // The host's links to send; any player's link to watch, once the room has a code.
+    const bool seated = s.core.Phase() == ClientPhase::Waiting || s.core.Phase() == ClientPhase::Playing;
+    if (!s.announced && seated && s.core.Code()[0] && s.core.Role() != ClientRole::Spectator) {
       s.announced = true;
-      std::printf("room %s\nlink %s\n", s.core.Code(), RoomLink(o.url, s.core.Code()).c_str());
+      if (s.hosting) std::printf("room %s\nlink %s\n", s.core.Code(), RoomLink(o.url, s.core.Code()).c_str());
+      std::printf("watch %s\n", RoomLink(o.url, s.core.Code(), true).c_str());
       std::fflush(stdout);
     }
     if (due > 0) {

@@ -12,8 +12,14 @@ struct ServerLimits {
   size_t maxQueuedBytes = 256 * 1024;  // unsent bytes to one client before it counts as not reading
   int notReadingSeconds = 5;           // ...or messages waiting this long for a client to take them
   int maxTicksAheadOfRoom = 128;       // a side's buttons may run this far past the room's last step
-  int maxFailedJoinsPerMinute = 20;    // joins naming no room, per address: more is someone trying codes
+  int maxFailedJoinsPerMinute = 20;    // joins, watches and rejoins naming no room or a wrong secret, per address
+  int rejoinSeconds = 20;              // a dropped player's seat is kept this long
+  int maxSpectators = 16;              // per room
 };
+
+// A player in a playing room who is silent this long has dropped (clients ping twice a second):
+// its connection is closed and its seat kept for rejoinSeconds.
+constexpr int DropSilenceMs = 3000;
 
 // Two players per room: the host (side 1, left) and the guest (side 2, right).
 constexpr int PlayersPerRoom = 2;

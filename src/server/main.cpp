@@ -168,7 +168,10 @@ int Callback(lws* wsi, lws_callback_reasons reason, void* user, void* in, size_t
       setsockopt(lws_get_socket_fd(wsi), SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes);
       char peer[64] = "?";
       lws_get_peer_simple(wsi, peer, sizeof peer);
-      rooms->Opened(*id, peer, NowMs());
+      // The request's path says what the connection is for; a front routes on it too.
+      char path[64] = "";
+      if (lws_hdr_copy(wsi, path, sizeof path, WSI_TOKEN_GET_URI) < 0) path[0] = '\0';
+      rooms->Opened(*id, peer, path, NowMs());
       return 0;
     }
     case LWS_CALLBACK_RECEIVE: {
@@ -200,7 +203,7 @@ int Callback(lws* wsi, lws_callback_reasons reason, void* user, void* in, size_t
       return found == transport->sessions.end() ? -1 : Write(found->second);
     }
     case LWS_CALLBACK_CLOSED:
-      rooms->Closed(*id);
+      rooms->Closed(*id, NowMs());
       transport->sessions.erase(*id);
       return 0;
     default:

@@ -9,6 +9,7 @@ const char* const ServerUsage =
     "usage: parvona-server [--bind ADDRESS] [--port N] [--site DIR] [--replays DIR]\n"
     "                      [--max-rooms N] [--idle-seconds N] [--replays-kept N] [--max-queued-kib N]\n"
     "                      [--max-messages-per-second N] [--max-failed-joins N]\n"
+    "                      [--rejoin-seconds N] [--max-spectators N]\n"
     "       parvona-server --version\n";
 
 namespace {
@@ -33,6 +34,8 @@ constexpr WholeLimit WholeLimits[] = {
     {"--replays-kept", 1, 1000000, &ServerLimits::replaysKept},
     {"--max-messages-per-second", 10, 100000, &ServerLimits::maxMessagesPerSecond},
     {"--max-failed-joins", 1, 100000, &ServerLimits::maxFailedJoinsPerMinute},
+    {"--rejoin-seconds", 1, 240, &ServerLimits::rejoinSeconds},
+    {"--max-spectators", 0, 10000, &ServerLimits::maxSpectators},
 };
 
 }  // namespace

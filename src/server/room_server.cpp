@@ -36,9 +36,11 @@ std::string UtcStamp() {
 struct RoomServer::Conn {
   ConnId id;
   std::string peer;
+  ConnectionPath path;
   enum class Stage { New, Greeted, InRoom, Gone } stage = Stage::New;
   Room* room = nullptr;
-  int side = 0;
+  int side = 0;  // 0: a spectator (in a room) or nobody yet
+  bool queued = false;
   int64_t lastMs = 0;
   int64_t windowStartMs = 0;
   int windowMessages = 0;
@@ -46,9 +48,13 @@ struct RoomServer::Conn {
 
 struct Room {
   std::string code;
-  ConnId conn[PlayersPerRoom] = {0, 0};
+  ConnId conn[PlayersPerRoom] = {0, 0};  // 0: the seat's player dropped (or nobody joined yet)
+  uint8_t secret[PlayersPerRoom][SecretLength] = {};
+  int64_t droppedMs[PlayersPerRoom] = {-1, -1};  // when the seat's connection dropped; -1 while held
+  std::vector<ConnId> spectators;
   bool started = false;
   int64_t createdMs = 0;
+  std::string replayName;
   std::unique_ptr<NetSim> sim;
   uint32_t tick = 0;                             // the server's state is the one after this tick
   uint32_t lastInput[PlayersPerRoom] = {};       // each side's buttons are known up to this tick
@@ -82,12 +88,97 @@ std::string RoomServer::NewCode() {
   }
 }
 
-void RoomServer::Opened(ConnId conn, const std::string& peer, int64_t nowMs) {
+void RoomServer::NewSecret(uint8_t secret[SecretLength]) {
+  for (int half = 0; half < 2; ++half) {
+    uint64_t bits = random_();
+    for (int i = 0; i < 8; ++i) secret[half * 8 + i] = static_cast<uint8_t>(bits >> (8 * i));
+  }
+}
+
+namespace {
+
+// 128 random bits in base32 (RFC 4648's letters, no padding): a name nobody can guess.
+std::string ReplayName(const RandomSource& random) {
+  static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ234567";
+  const uint64_t halves[2] = {random(), random()};
+  std::string name;
+  for (int bit = 0; bit < 128; bit += 5) {
+    unsigned value = 0;
+    for (int k = 0; k < 5; ++k) {
+      const int b = bit + k;
+      value = value << 1 | (b < 128 ? static_cast<unsigned>(halves[b / 64] >> (63 - b % 64) & 1) : 0u);
+    }
+    name += letters[value];
+  }
+  return name;
+}
+
+// Compares every byte whatever the first difference: the time taken says nothing about a secret.
+bool SameSecret(const uint8_t* a, const uint8_t* b) {
+  uint8_t difference = 0;
+  for (int i = 0; i < SecretLength; ++i) difference |= static_cast<uint8_t>(a[i] ^ b[i]);
+  return difference == 0;
+}
+
+const char* PurposeName(Purpose purpose) {
+  switch (purpose) {
+    case Purpose::Create:
+      return "create";
+    case Purpose::Quick:
+      return "quick";
+    case Purpose::Join:
+      return "join";
+    case Purpose::Watch:
+      return "watch";
+    case Purpose::Rejoin:
+      return "rejoin";
+    case Purpose::Unknown:
+      break;
+  }
+  return "nothing";
+}
+
+Purpose PurposeOf(Kind kind) {
+  switch (kind) {
+    case Kind::Create:
+      return Purpose::Create;
+    case Kind::Quick:
+      return Purpose::Quick;
+    case Kind::Join:
+      return Purpose::Join;
+    case Kind::Watch:
+      return Purpose::Watch;
+    case Kind::Rejoin:
+      return Purpose::Rejoin;
+    default:
+      return Purpose::Unknown;
+  }
+}
+
+}  // namespace
+
+void RoomServer::Opened(ConnId conn, const std::string& peer, const std::string& path, int64_t nowMs) {
   auto c = std::make_unique<Conn>();
   c->id = conn;
   c->peer = peer;
+  c->path = ParseConnectionPath(path);
   c->lastMs = c->windowStartMs = nowMs;
   conns_[conn] = std::move(c);
+}
+
+// Out of the queue or the room without ending anything: a spectator, or a player waiting for a
+// quick match.
+void RoomServer::Leave(Conn& c) {
+  if (c.queued) {
+    c.queued = false;
+    quick_.erase(std::remove(quick_.begin(), quick_.end(), c.id), quick_.end());
+  }
+  if (c.room && c.side == 0) {
+    Room& room = *c.room;
+    c.room = nullptr;
+    room.spectators.erase(std::remove(room.spectators.begin(), room.spectators.end(), c.id), room.spectators.end());
+    TellWatching(room);
+  }
 }
 
 void RoomServer::Drop(Conn& c, EndReason reason, const std::string& text) {
@@ -95,6 +186,7 @@ void RoomServer::Drop(Conn& c, EndReason reason, const std::string& text) {
   out_.Log("connection " + c.peer + " closed: " + text);
   out_.Send(c.id, EncodeEnd(reason, text));
   out_.Close(c.id);
+  Leave(c);
   Room* room = c.room;
   c.stage = Conn::Stage::Gone;
   c.room = nullptr;
@@ -111,14 +203,28 @@ void RoomServer::Refuse(ConnId conn, EndReason reason, const std::string& text) 
   if (found != conns_.end()) Drop(*found->second, reason, text);
 }
 
-void RoomServer::Closed(ConnId conn) {
+void RoomServer::DropSeat(Room& room, int index, int64_t nowMs) {
+  room.conn[index] = 0;
+  room.droppedMs[index] = nowMs;
+  const ConnId other = room.conn[1 - index];
+  if (other != 0) out_.Send(other, EncodePeerDropped(static_cast<uint8_t>(limits_.rejoinSeconds)));
+  out_.Log("room " + room.code + " side " + std::to_string(index + 1) + " dropped; its seat is kept for " +
+           std::to_string(limits_.rejoinSeconds) + " s");
+}
+
+void RoomServer::Closed(ConnId conn, int64_t nowMs) {
   auto found = conns_.find(conn);
   if (found == conns_.end()) return;
   Conn& c = *found->second;
+  Leave(c);
   if (c.room) {
     Room* room = c.room;
     c.room = nullptr;
-    EndRoom(*room, EndReason::PeerLeft, "the other player left", conn);
+    if (room->started) {
+      DropSeat(*room, c.side - 1, nowMs);
+    } else {
+      EndRoom(*room, EndReason::PeerLeft, "the other player left", conn);
+    }
   }
   conns_.erase(found);
 }
@@ -169,18 +275,44 @@ void RoomServer::Handle(Conn& c, const Message& m, int64_t nowMs) {
       return;
     case Kind::Create:
     case Kind::Join:
-      if (c.stage != Conn::Stage::Greeted) {
+    case Kind::Quick:
+    case Kind::Watch:
+    case Kind::Rejoin: {
+      if (c.stage != Conn::Stage::Greeted || c.queued) {
         return Drop(c, EndReason::BadMessage,
                     c.stage == Conn::Stage::New ? "bad message: no hello first" : "bad message: already in a room");
       }
-      return m.kind == Kind::Create ? CreateRoom(c, nowMs) : JoinRoom(c, m, nowMs);
+      const Purpose purpose = PurposeOf(m.kind);
+      const bool hasCode = purpose == Purpose::Join || purpose == Purpose::Watch || purpose == Purpose::Rejoin;
+      if (c.path.purpose != purpose || (hasCode && std::memcmp(c.path.code, m.code, RoomCodeLength) != 0)) {
+        return Drop(c, EndReason::WrongPath,
+                    std::string("a request to ") + PurposeName(purpose) + " on a connection opened to " +
+                        PurposeName(c.path.purpose) + (hasCode ? " (or for another room)" : ""));
+      }
+      switch (purpose) {
+        case Purpose::Create:
+          return CreateRoom(c, nowMs);
+        case Purpose::Join:
+          return JoinRoom(c, m, nowMs);
+        case Purpose::Quick:
+          return QuickMatch(c, nowMs);
+        case Purpose::Watch:
+          return WatchRoom(c, m, nowMs);
+        default:
+          return RejoinRoom(c, m, nowMs);
+      }
+    }
     case Kind::Input:
     case Kind::Hash:
+      if (c.stage == Conn::Stage::InRoom && c.side == 0) {
+        return Drop(c, EndReason::Spectator, "a spectator's buttons play no side; watching ended");
+      }
       if (c.stage != Conn::Stage::InRoom || !c.room->started) {
         return Drop(c, EndReason::BadMessage, "bad message: buttons or a hash before the match started");
       }
       return m.kind == Kind::Input ? TakeInput(c, m) : CheckHash(c, m);
     case Kind::Bye:
+      Leave(c);
       if (c.room) {
         Room* room = c.room;
         c.room = nullptr;
@@ -194,55 +326,186 @@ void RoomServer::Handle(Conn& c, const Message& m, int64_t nowMs) {
   }
 }
 
-void RoomServer::CreateRoom(Conn& c, int64_t nowMs) {
-  if (rooms_.size() >= static_cast<size_t>(limits_.maxRooms)) {
-    return Drop(c, EndReason::TooManyRooms, "the server has " + std::to_string(rooms_.size()) + " rooms, its limit");
-  }
+Room& RoomServer::OpenRoom(Conn& host, int64_t nowMs) {
   auto room = std::make_unique<Room>();
   room->code = NewCode();
-  room->conn[0] = c.id;
+  room->conn[0] = host.id;
   room->createdMs = nowMs;
-  c.room = room.get();
-  c.side = 1;
-  c.stage = Conn::Stage::InRoom;
-  out_.Send(c.id, EncodeRoom(1, room->code.c_str()));
-  out_.Log("room " + room->code + " created by " + c.peer);
+  NewSecret(room->secret[0]);
+  host.room = room.get();
+  host.side = 1;
+  host.stage = Conn::Stage::InRoom;
+  out_.Send(host.id, EncodeRoom(1, room->code.c_str(), room->secret[0]));
+  Room& made = *room;
   rooms_[room->code] = std::move(room);
+  return made;
 }
 
-void RoomServer::JoinRoom(Conn& c, const Message& m, int64_t nowMs) {
-  std::string code(m.code, RoomCodeLength);
-  // A code is the only key to a room: an address that keeps naming rooms that do not exist is
-  // guessing, and is stopped for the rest of its minute, whatever code it names next.
+void RoomServer::CreateRoom(Conn& c, int64_t nowMs) {
+  // Players waiting for a quick match hold a room's place too.
+  if (rooms_.size() + quick_.size() >= static_cast<size_t>(limits_.maxRooms)) {
+    return Drop(c, EndReason::TooManyRooms, "the server has " + std::to_string(rooms_.size()) + " rooms, its limit");
+  }
+  Room& room = OpenRoom(c, nowMs);
+  out_.Log("room " + room.code + " created by " + c.peer);
+}
+
+void RoomServer::QuickMatch(Conn& c, int64_t nowMs) {
+  if (quick_.empty()) {
+    if (rooms_.size() + quick_.size() >= static_cast<size_t>(limits_.maxRooms)) {
+      return Drop(c, EndReason::TooManyRooms,
+                  "the server has " + std::to_string(rooms_.size()) + " rooms and players waiting, its limit");
+    }
+    c.queued = true;
+    quick_.push_back(c.id);
+    out_.Send(c.id, EncodeBare(Kind::Queued));
+    out_.Log("quick match: " + c.peer + " waits");
+    return;
+  }
+  // The one who asked first hosts.
+  Conn& host = *conns_.at(quick_.front());
+  quick_.erase(quick_.begin());
+  host.queued = false;
+  Room& room = OpenRoom(host, nowMs);
+  out_.Log("room " + room.code + " for a quick match of " + host.peer + " and " + c.peer);
+  StartRoom(room, c);
+}
+
+// Rooms by code for joins, watches and rejoins; an address that keeps naming rooms that do not
+// exist (or secrets that hold no seat) is guessing, and is stopped for the rest of its minute.
+bool RoomServer::Guessing(Conn& c, int64_t nowMs) {
   auto tries = failedJoins_.find(c.peer);
   if (tries != failedJoins_.end() && nowMs - tries->second.sinceMs >= 60000) {
     failedJoins_.erase(tries);
     tries = failedJoins_.end();
   }
   if (tries != failedJoins_.end() && tries->second.count >= limits_.maxFailedJoinsPerMinute) {
-    return Drop(c, EndReason::TooManyTries,
-                "too many wrong codes; try again in a minute");
+    Drop(c, EndReason::TooManyTries, "too many wrong codes; try again in a minute");
+    return true;
   }
-  auto found = rooms_.find(code);
-  if (found == rooms_.end()) {
-    FailedJoins& f = failedJoins_[c.peer];
-    if (f.count == 0) f.sinceMs = nowMs;
-    ++f.count;
-    return Drop(c, EndReason::NoSuchRoom, "no room " + code + " on this server");
-  }
-  Room& room = *found->second;
-  if (room.conn[1] != 0) return Drop(c, EndReason::RoomFull, "room " + code + " already has two players");
-  room.conn[1] = c.id;
-  c.room = &room;
-  c.side = 2;
-  c.stage = Conn::Stage::InRoom;
+  return false;
+}
+
+void RoomServer::CountFailure(Conn& c, int64_t nowMs) {
+  FailedJoins& f = failedJoins_[c.peer];
+  if (f.count == 0) f.sinceMs = nowMs;
+  ++f.count;
+}
+
+Room* RoomServer::FindRoom(Conn& c, const char* code, int64_t nowMs) {
+  if (Guessing(c, nowMs)) return nullptr;
+  auto found = rooms_.find(std::string(code, RoomCodeLength));
+  if (found != rooms_.end()) return found->second.get();
+  CountFailure(c, nowMs);
+  Drop(c, EndReason::NoSuchRoom, "no room " + std::string(code, RoomCodeLength) + " on this server");
+  return nullptr;
+}
+
+void RoomServer::JoinRoom(Conn& c, const Message& m, int64_t nowMs) {
+  Room* found = FindRoom(c, m.code, nowMs);
+  if (!found) return;
+  Room& room = *found;
+  if (room.started) return Drop(c, EndReason::RoomFull, "room " + room.code + " already has two players");
+  out_.Log("room " + room.code + " joined by " + c.peer + "; the match starts");
+  StartRoom(room, c);
+}
+
+void RoomServer::StartRoom(Room& room, Conn& guest) {
+  room.conn[1] = guest.id;
+  NewSecret(room.secret[1]);
+  guest.room = &room;
+  guest.side = 2;
+  guest.stage = Conn::Stage::InRoom;
   room.sim = makeSim_();
   room.sim->Reset();
   room.hashes[0] = room.sim->Hash();
   room.started = true;
-  out_.Send(c.id, EncodeRoom(2, room.code.c_str()));
-  for (ConnId id : room.conn) out_.Send(id, EncodeBare(Kind::Start));
-  out_.Log("room " + code + " joined by " + c.peer + "; the match starts");
+  if (!replayDir_.empty()) room.replayName = ReplayName(random_);
+  out_.Send(guest.id, EncodeRoom(2, room.code.c_str(), room.secret[1]));
+  for (ConnId id : room.conn) out_.Send(id, EncodeStart(room.replayName));
+  for (ConnId id : room.spectators) SendCatchUp(room, id, 0);
+}
+
+// What a connection coming in mid-match needs: the match's start, the server's newest state,
+// and for a returning player the buttons the server holds beyond it, its own and the other's.
+void RoomServer::SendCatchUp(Room& room, ConnId to, int side) {
+  out_.Send(to, EncodeStart(room.replayName));
+  std::vector<uint8_t> state = room.sim->Encode();
+  out_.Send(to, side == 0 ? EncodeState(room.tick, state.data(), state.size())
+                          : EncodeResume(room.tick, room.lastInput[side - 1], state.data(), state.size()));
+  for (int i = 0; side != 0 && i < PlayersPerRoom; ++i) {
+    const std::vector<uint8_t>& held = room.pending[i];
+    const Kind kind = i == side - 1 ? Kind::OwnInput : Kind::PeerInput;
+    for (size_t k = 0; k < held.size(); k += MaxInputBatch) {
+      const int count = static_cast<int>(std::min<size_t>(MaxInputBatch, held.size() - k));
+      out_.Send(to, EncodeInput(kind, static_cast<uint8_t>(i + 1), room.tick + 1 + static_cast<uint32_t>(k),
+                                held.data() + k, count));
+    }
+  }
+}
+
+void RoomServer::TellWatching(Room& room) {
+  const auto count = static_cast<uint16_t>(std::min<size_t>(room.spectators.size(), UINT16_MAX));
+  for (ConnId id : room.conn) {
+    if (id != 0) out_.Send(id, EncodeWatching(count));
+  }
+  for (ConnId id : room.spectators) out_.Send(id, EncodeWatching(count));
+}
+
+void RoomServer::WatchRoom(Conn& c, const Message& m, int64_t nowMs) {
+  Room* found = FindRoom(c, m.code, nowMs);
+  if (!found) return;
+  Room& room = *found;
+  if (room.spectators.size() >= static_cast<size_t>(limits_.maxSpectators)) {
+    return Drop(c, EndReason::RoomFull,
+                "room " + room.code + " has " + std::to_string(room.spectators.size()) + " watching, its limit");
+  }
+  c.room = &room;
+  c.side = 0;
+  c.stage = Conn::Stage::InRoom;
+  room.spectators.push_back(c.id);
+  out_.Send(c.id, EncodeRoom(0, room.code.c_str()));
+  if (room.started) SendCatchUp(room, c.id, 0);
+  TellWatching(room);
+  out_.Log("room " + room.code + " watched by " + c.peer);
+}
+
+void RoomServer::RejoinRoom(Conn& c, const Message& m, int64_t nowMs) {
+  Room* found = FindRoom(c, m.code, nowMs);
+  if (!found) return;
+  Room& room = *found;
+  int index = -1;
+  for (int i = 0; i < PlayersPerRoom; ++i) {
+    if (room.started && SameSecret(room.secret[i], m.secret)) index = i;
+  }
+  if (index < 0) {
+    CountFailure(c, nowMs);
+    return Drop(c, EndReason::BadSecret, "that secret holds no seat in room " + room.code);
+  }
+  // The secret is the seat's: a connection still holding it is one the server has not yet
+  // noticed is dead.
+  if (room.conn[index] != 0) {
+    Conn& old = *conns_.at(room.conn[index]);
+    old.room = nullptr;
+    old.stage = Conn::Stage::Gone;
+    out_.Send(old.id, EncodeEnd(EndReason::Replaced, "you came back on another connection"));
+    out_.Close(old.id);
+  }
+  const bool wasDropped = room.droppedMs[index] >= 0;
+  room.conn[index] = c.id;
+  room.droppedMs[index] = -1;
+  NewSecret(room.secret[index]);
+  c.room = &room;
+  c.side = index + 1;
+  c.stage = Conn::Stage::InRoom;
+  out_.Send(c.id, EncodeRoom(static_cast<uint8_t>(c.side), room.code.c_str(), room.secret[index]));
+  SendCatchUp(room, c.id, c.side);
+  out_.Send(c.id, EncodeWatching(static_cast<uint16_t>(std::min<size_t>(room.spectators.size(), UINT16_MAX))));
+  const ConnId other = room.conn[1 - index];
+  if (other != 0) out_.Send(other, EncodeBare(Kind::PeerBack));
+  if (room.droppedMs[1 - index] >= 0) out_.Send(c.id, EncodePeerDropped(static_cast<uint8_t>(limits_.rejoinSeconds)));
+  out_.Log("room " + room.code + " side " + std::to_string(c.side) + (wasDropped ? " came back" : " moved") +
+           " at tick " + std::to_string(room.tick) + " from " + c.peer);
 }
 
 void RoomServer::TakeInput(Conn& c, const Message& m) {
@@ -269,12 +532,14 @@ void RoomServer::TakeInput(Conn& c, const Message& m) {
   ConnId other = room.conn[1 - i];
   std::vector<uint8_t> relay = EncodeInput(Kind::PeerInput, m.side, m.tick, m.buttons, m.count);
   if (m.hasHash) AppendTiming(relay, m.advantage);
-  out_.Send(other, std::move(relay));
+  if (other != 0) out_.Send(other, std::move(relay));
   if (m.hasHash) CheckHash(c, m);
 }
 
 void RoomServer::StepRoom(Room& room) {
   size_t ready = std::min(room.pending[0].size(), room.pending[1].size());
+  const uint32_t first = room.tick + 1;
+  std::vector<std::vector<uint8_t>> overs;
   for (size_t k = 0; k < ready; ++k) {
     uint8_t b1 = room.pending[0][k], b2 = room.pending[1][k];
     room.sim->Advance(b1, b2, false);
@@ -284,10 +549,24 @@ void RoomServer::StepRoom(Room& room) {
     uint8_t p1, p2;
     if (room.sim->MatchEnded(p1, p2)) {
       ++room.matches;
-      for (ConnId id : room.conn) out_.Send(id, EncodeMatchOver(room.tick, p1, p2));
+      overs.push_back(EncodeMatchOver(room.tick, p1, p2));
+      for (ConnId id : room.conn) {
+        if (id != 0) out_.Send(id, overs.back());
+      }
       out_.Log("room " + room.code + " match " + std::to_string(room.matches) + " over at tick " +
                std::to_string(room.tick) + ": " + std::to_string(p1) + ":" + std::to_string(p2));
     }
+  }
+  // Spectators step what the room stepped, both sides at once, and hear of a match's end after
+  // the tick that ended it.
+  for (size_t k = 0; k < ready && !room.spectators.empty(); k += MaxInputBatch) {
+    const int count = static_cast<int>(std::min<size_t>(MaxInputBatch, ready - k));
+    std::vector<uint8_t> steps = EncodeSteps(first + static_cast<uint32_t>(k), room.pending[0].data() + k,
+                                             room.pending[1].data() + k, count);
+    for (ConnId id : room.spectators) out_.Send(id, steps);
+  }
+  for (const auto& over : overs) {
+    for (ConnId id : room.spectators) out_.Send(id, over);
   }
   for (auto& pending : room.pending) pending.erase(pending.begin(), pending.begin() + static_cast<long>(ready));
 }
@@ -309,18 +588,22 @@ void RoomServer::CheckHash(Conn& c, const Message& m) {
 }
 
 void RoomServer::EndRoom(Room& room, EndReason reason, const std::string& why, ConnId except) {
-  for (ConnId id : room.conn) {
-    if (id == 0 || id == except) continue;
+  auto endConn = [&](ConnId id, const std::string& text) {
+    if (id == 0 || id == except) return;
     auto found = conns_.find(id);
-    if (found == conns_.end()) continue;
+    if (found == conns_.end()) return;
     Conn& other = *found->second;
     other.room = nullptr;
     if (other.stage != Conn::Stage::Gone) {
       other.stage = Conn::Stage::Gone;
-      out_.Send(id, EncodeEnd(reason, why));
+      out_.Send(id, EncodeEnd(reason, text));
       out_.Close(id);
     }
-  }
+  };
+  for (ConnId id : room.conn) endConn(id, why);
+  // Spectators hear it as watchers: "the other player" is nobody of theirs.
+  const std::string watched = reason == EndReason::ServerShutdown ? why : "the match is over: a player left";
+  for (ConnId id : std::vector<ConnId>(room.spectators)) endConn(id, watched);
   std::string line = "room " + room.code + " ended: " + why;
   if (room.started) {
     line += "; " + std::to_string(room.tick) + " ticks, " + std::to_string(room.matches) +
@@ -337,7 +620,8 @@ void RoomServer::EndRoom(Room& room, EndReason reason, const std::string& why, C
 }
 
 void RoomServer::WriteReplay(Room& room, std::string& path) {
-  std::string name = UtcStamp() + "-" + room.code + ".script";
+  // The time first, so that the oldest go first when the folder is pruned.
+  std::string name = UtcStamp() + "-" + room.code + "-" + room.replayName + ".script";
   std::string text = room.replay.Script(
       {"Parvona room " + room.code + ", " + std::to_string(room.matches) + " matches",
        "final hash " + Hex(room.hashes[room.tick % HashRing]) + " after tick " + std::to_string(room.tick)});
@@ -350,9 +634,26 @@ void RoomServer::WriteReplay(Room& room, std::string& path) {
 }
 
 void RoomServer::Tick(int64_t nowMs) {
-  std::vector<ConnId> idle;
+  std::vector<ConnId> idle, silent;
   for (auto& [id, c] : conns_) {
-    if (c->stage != Conn::Stage::Gone && nowMs - c->lastMs > int64_t{limits_.idleSeconds} * 1000) idle.push_back(id);
+    if (c->stage == Conn::Stage::Gone) continue;
+    const bool playing = c->room && c->side != 0 && c->room->started;
+    if (playing && nowMs - c->lastMs > DropSilenceMs) {
+      silent.push_back(id);
+    } else if (nowMs - c->lastMs > int64_t{limits_.idleSeconds} * 1000) {
+      idle.push_back(id);
+    }
+  }
+  // A silent player has dropped: its connection goes, its seat stays for a rejoin.
+  for (ConnId id : silent) {
+    Conn& c = *conns_.at(id);
+    Room& room = *c.room;
+    out_.Log("connection " + c.peer + " silent for " + std::to_string(DropSilenceMs / 1000) + " s in room " +
+             room.code);
+    c.room = nullptr;
+    c.stage = Conn::Stage::Gone;
+    out_.Close(id);
+    DropSeat(room, c.side - 1, nowMs);
   }
   for (ConnId id : idle) {
     auto found = conns_.find(id);
@@ -363,9 +664,20 @@ void RoomServer::Tick(int64_t nowMs) {
   for (auto f = failedJoins_.begin(); f != failedJoins_.end();) {
     f = nowMs - f->second.sinceMs >= 60000 ? failedJoins_.erase(f) : std::next(f);
   }
-  std::vector<Room*> stale;
+  std::vector<Room*> stale, abandoned;
   for (auto& [code, room] : rooms_) {
     if (!room->started && nowMs - room->createdMs > int64_t{limits_.waitMinutes} * 60000) stale.push_back(room.get());
+    for (int64_t dropped : room->droppedMs) {
+      if (dropped >= 0 && nowMs - dropped > int64_t{limits_.rejoinSeconds} * 1000) {
+        abandoned.push_back(room.get());
+        break;
+      }
+    }
+  }
+  for (Room* room : abandoned) {
+    EndRoom(*room, EndReason::PeerLeft,
+            "the other player left (dropped for " + std::to_string(limits_.rejoinSeconds) + " s)",
+            0);
   }
   for (Room* room : stale) {
     auto found = conns_.find(room->conn[0]);
@@ -376,6 +688,14 @@ void RoomServer::Tick(int64_t nowMs) {
                 EncodeEnd(EndReason::Idle, "nobody joined within " + std::to_string(limits_.waitMinutes) + " minutes"));
       out_.Close(room->conn[0]);
     }
+    for (ConnId id : std::vector<ConnId>(room->spectators)) {
+      auto s = conns_.find(id);
+      if (s == conns_.end()) continue;
+      s->second->room = nullptr;
+      s->second->stage = Conn::Stage::Gone;
+      out_.Send(id, EncodeEnd(EndReason::Idle, "nobody joined the room"));
+      out_.Close(id);
+    }
     out_.Log("room " + room->code + " ended: nobody joined");
     rooms_.erase(room->code);
   }
@@ -383,8 +703,10 @@ void RoomServer::Tick(int64_t nowMs) {
 
 void RoomServer::Shutdown() {
   while (!rooms_.empty()) EndRoom(*rooms_.begin()->second, EndReason::ServerShutdown, "the server is shutting down", 0);
+  quick_.clear();
   for (auto& [id, c] : conns_) {
     if (c->stage == Conn::Stage::Gone) continue;
+    c->queued = false;
     c->stage = Conn::Stage::Gone;
     out_.Send(id, EncodeEnd(EndReason::ServerShutdown, "the server is shutting down"));
     out_.Close(id);

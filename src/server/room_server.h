@@ -41,24 +41,41 @@ class RoomServer {
   RoomServer(const RoomServer&) = delete;
   RoomServer& operator=(const RoomServer&) = delete;
 
-  void Opened(ConnId conn, const std::string& peer, int64_t nowMs);
+  // `path` is the WebSocket request's path: what the connection is for (/ws/create, ...).
+  void Opened(ConnId conn, const std::string& peer, const std::string& path, int64_t nowMs);
   void Received(ConnId conn, const uint8_t* data, size_t size, int64_t nowMs);
   // The transport's own refusals (too large, a text frame, not reading): tell, log, close.
   void Refuse(ConnId conn, EndReason reason, const std::string& text);
-  void Closed(ConnId conn);
-  // Idle connections and rooms nobody joined.
+  // The connection is gone. A player's in a playing room without a goodbye is a drop: the seat
+  // waits rejoinSeconds for its rejoin secret.
+  void Closed(ConnId conn, int64_t nowMs);
+  // Idle connections, silent players, seats nobody came back to, rooms nobody joined.
   void Tick(int64_t nowMs);
   // Every room ends with ServerShutdown; its replay is written.
   void Shutdown();
 
   size_t RoomCount() const { return rooms_.size(); }
   size_t ConnectionCount() const { return conns_.size(); }
+  size_t QueueLength() const { return quick_.size(); }
 
  private:
   struct Conn;
   void Handle(Conn& c, const Message& m, int64_t nowMs);
   void CreateRoom(Conn& c, int64_t nowMs);
+  Room& OpenRoom(Conn& host, int64_t nowMs);
   void JoinRoom(Conn& c, const Message& m, int64_t nowMs);
+  void StartRoom(Room& room, Conn& guest);
+  void QuickMatch(Conn& c, int64_t nowMs);
+  void WatchRoom(Conn& c, const Message& m, int64_t nowMs);
+  void RejoinRoom(Conn& c, const Message& m, int64_t nowMs);
+  Room* FindRoom(Conn& c, const char* code, int64_t nowMs);
+  bool Guessing(Conn& c, int64_t nowMs);
+  void CountFailure(Conn& c, int64_t nowMs);
+  void SendCatchUp(Room& room, ConnId to, int side);
+  void DropSeat(Room& room, int index, int64_t nowMs);
+  void Leave(Conn& c);
+  void TellWatching(Room& room);
+  void NewSecret(uint8_t secret[SecretLength]);
   void TakeInput(Conn& c, const Message& m);
   void CheckHash(Conn& c, const Message& m);
   void StepRoom(Room& room);
@@ -74,6 +91,7 @@ class RoomServer {
   RandomSource random_;
   std::map<ConnId, std::unique_ptr<Conn>> conns_;
   std::map<std::string, std::unique_ptr<Room>> rooms_;
+  std::vector<ConnId> quick_;  // waiting for a quick match, first come first
   // Joins that named no room, per address, in the minute since the first of them.
   struct FailedJoins {
     int64_t sinceMs = 0;

@@ -13,6 +13,17 @@ int64_t Loopback::Arrival(const Link& link, int64_t& last) {
 }
 
 int Loopback::AddClient(std::unique_ptr<NetSim> sim, Link link, const std::string& code) {
+  return AddClient(std::move(sim), link, [code](ClientCore& core, int64_t now) {
+    if (code.empty()) {
+      core.Host(now);
+    } else {
+      core.Join(code.c_str(), now);
+    }
+  });
+}
+
+int Loopback::AddClient(std::unique_ptr<NetSim> sim, Link link,
+                        const std::function<void(ClientCore&, int64_t)>& start) {
   auto p = std::make_unique<Peer>();
   p->id = nextId_++;
   p->link = link;
@@ -20,22 +31,18 @@ int Loopback::AddClient(std::unique_ptr<NetSim> sim, Link link, const std::strin
   p->core = std::make_unique<ClientCore>(*p->sim);
   Peer* raw = p.get();
   p->core->onConfirmed = [raw](uint32_t tick, uint64_t hash) { raw->confirmed.emplace_back(tick, hash); };
-  server_.Opened(p->id, "peer" + std::to_string(p->id), now_);
-  if (code.empty()) {
-    p->core->Host(now_);
-  } else {
-    p->core->Join(code.c_str(), now_);
-  }
+  start(*p->core, now_);
+  server_.Opened(p->id, "peer" + std::to_string(p->id), p->core->Path(), now_);
   for (auto& m : p->core->TakeOutgoing()) p->up.emplace_back(Arrival(link, p->lastUp), std::move(m));
   peers_.push_back(std::move(p));
   return static_cast<int>(peers_.size()) - 1;
 }
 
-int Loopback::AddRaw(Link link) {
+int Loopback::AddRaw(Link link, const std::string& path) {
   auto p = std::make_unique<Peer>();
   p->id = nextId_++;
   p->link = link;
-  server_.Opened(p->id, "raw" + std::to_string(p->id), now_);
+  server_.Opened(p->id, "raw" + std::to_string(p->id), path, now_);
   peers_.push_back(std::move(p));
   return static_cast<int>(peers_.size()) - 1;
 }
@@ -51,10 +58,40 @@ void Loopback::Disconnect(int i) {
   p.down.clear();
   if (!p.serverKnowsClosed) {
     p.serverKnowsClosed = true;
-    server_.Closed(p.id);
+    server_.Closed(p.id, now_);
   }
   if (p.core) p.core->TransportClosed();
   p.frozen = true;
+}
+
+void Loopback::SetCut(int i, Peer::Cut cut) {
+  Peer& p = peer(i);
+  p.cut = cut;
+  if (cut == Peer::Cut::None) return;
+  p.up.clear();
+  p.down.clear();
+  if (cut == Peer::Cut::Refuse && !p.serverKnowsClosed) {
+    p.serverKnowsClosed = true;
+    server_.Closed(p.id, now_);
+    if (p.core) p.core->TransportClosed();
+  }
+}
+
+// The core asked for a new connection: the old one is given up, the new one opened (or refused).
+void Loopback::Reopen(Peer& p) {
+  if (!p.serverKnowsClosed) server_.Closed(p.id, now_);
+  p.up.clear();
+  p.down.clear();
+  p.closeAt = -1;
+  p.id = nextId_++;
+  ++p.connections;
+  if (p.cut == Peer::Cut::Refuse) {
+    p.serverKnowsClosed = true;
+    p.core->TransportClosed();
+    return;
+  }
+  p.serverKnowsClosed = false;
+  server_.Opened(p.id, "peer" + std::to_string(p.id), p.core->Path(), now_);
 }
 
 Loopback::Peer* Loopback::Find(ConnId conn) {
@@ -66,7 +103,7 @@ Loopback::Peer* Loopback::Find(ConnId conn) {
 
 void Loopback::Send(ConnId conn, std::vector<uint8_t> message) {
   Peer* p = Find(conn);
-  if (!p || p->closeAt >= 0 || p->serverKnowsClosed) return;
+  if (!p || p->closeAt >= 0 || p->serverKnowsClosed || p->cut != Peer::Cut::None) return;
   p->down.emplace_back(Arrival(p->link, p->lastDown), std::move(message));
 }
 
@@ -96,8 +133,9 @@ void Loopback::Deliver() {
     if (p.closeAt >= 0 && p.closeAt <= now_ && p.down.empty() && !p.serverKnowsClosed) {
       p.serverKnowsClosed = true;
       p.up.clear();
-      server_.Closed(p.id);
-      if (p.core) p.core->TransportClosed();
+      server_.Closed(p.id, now_);
+      // Across a silent cut the client hears nothing of it.
+      if (p.core && p.cut == Peer::Cut::None) p.core->TransportClosed();
     }
   }
 }
@@ -111,8 +149,9 @@ void Loopback::Run(int64_t ms, const std::function<uint8_t(int, uint32_t)>& butt
         Peer& p = *peers_[i];
         if (!p.core || p.frozen || p.paused) continue;
         p.core->Beat(buttons(static_cast<int>(i), p.core->Tick() + 1), now_);
+        if (p.core->Reconnect(now_)) Reopen(p);
         for (auto& m : p.core->TakeOutgoing()) {
-          if (!p.serverKnowsClosed) p.up.emplace_back(Arrival(p.link, p.lastUp), std::move(m));
+          if (!p.serverKnowsClosed && p.cut == Peer::Cut::None) p.up.emplace_back(Arrival(p.link, p.lastUp), std::move(m));
         }
       }
     }

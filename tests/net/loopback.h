@@ -31,6 +31,10 @@ class Loopback : public ServerOutput {
     bool serverKnowsClosed = false;
     bool frozen = false;  // beats and sends nothing, as a hung program
     bool paused = false;  // beats nothing and reads nothing for a while; what comes waits
+    // The link cut: Refuse closes the connection and refuses new ones, Silent loses every
+    // message both ways (and new connections hear nothing).
+    enum class Cut { None, Refuse, Silent } cut = Cut::None;
+    int connections = 1;
     std::vector<std::pair<uint32_t, uint64_t>> confirmed;
     std::vector<std::vector<uint8_t>> received;  // raw connections keep what they get
   };
@@ -39,9 +43,13 @@ class Loopback : public ServerOutput {
 
   // A client that hosts (code empty) or joins; returns its index.
   int AddClient(std::unique_ptr<NetSim> sim, Link link, const std::string& code = "");
-  // A connection that sends only what the test gives it.
-  int AddRaw(Link link);
-  int AddRaw() { return AddRaw(Link{0, 0}); }
+  // A client that starts as `start` says (Quick, Watch, ...).
+  int AddClient(std::unique_ptr<NetSim> sim, Link link, const std::function<void(ClientCore&, int64_t)>& start);
+  // Cuts a peer's link (or heals it, Cut::None).
+  void SetCut(int peer, Peer::Cut cut);
+  // A connection that sends only what the test gives it, opened on `path`.
+  int AddRaw(Link link, const std::string& path = "/ws/create");
+  int AddRaw(const std::string& path = "/ws/create") { return AddRaw(Link{0, 0}, path); }
   void SendRaw(int peer, std::vector<uint8_t> message);
   // Closes a peer's connection from its side (a program that went away).
   void Disconnect(int peer);
@@ -63,6 +71,7 @@ class Loopback : public ServerOutput {
   int64_t Arrival(const Link& link, int64_t& last);
   Peer* Find(ConnId conn);
   void Deliver();
+  void Reopen(Peer& p);
 
   RoomServer server_;
   std::mt19937_64 random_;

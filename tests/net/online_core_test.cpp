@@ -7,24 +7,10 @@
 #include <random>
 
 #include "loopback.h"
+#include "players.h"
 #include "toy_sim.h"
 
 namespace {
-
-// Each client's buttons: held for a seeded while, then others.
-struct Players {
-  explicit Players(uint64_t seed) : random(seed) {}
-  uint8_t operator()(int peer, uint32_t tick) {
-    auto& [until, held] = state[peer];
-    if (tick >= until) {
-      held = static_cast<uint8_t>(random() % 8);
-      until = tick + 1 + static_cast<uint32_t>(random() % 40);
-    }
-    return held;
-  }
-  std::mt19937_64 random;
-  std::map<int, std::pair<uint32_t, uint8_t>> state;
-};
 
 struct Room {
   Loopback net;
@@ -114,10 +100,14 @@ TEST(OnlineCore, NeverRunsMoreThanMaxTicksAheadOfTheOtherSide) {
   EXPECT_GE(host.Stats().stalls, 1);
   EXPECT_LE(host.Tick(), host.ConfirmedTick() + MaxTicksAhead);
   EXPECT_EQ(host.Phase(), ClientPhase::Playing);
-  // The server gives up on the silent side and tells the other.
-  room.net.Run(10000, std::ref(players));
+  // The server takes the silent side for dropped, keeps its seat a while and tells the other,
+  // then gives up on it.
+  room.net.Run(DropSilenceMs, std::ref(players));
+  EXPECT_GT(host.PeerDroppedSeconds(), 0);
+  room.net.Run(ServerLimits{}.rejoinSeconds * 1000 + 1000, std::ref(players));
   EXPECT_EQ(host.Phase(), ClientPhase::Ended);
-  EXPECT_EQ(host.ServerReason(), EndReason::PeerUnresponsive);
+  EXPECT_EQ(host.ServerReason(), EndReason::PeerLeft);
+  EXPECT_EQ(host.EndText(), "the other player left (dropped for 20 s)");
 }
 
 // A program that stops for a moment (a slow disk, a busy machine) comes back behind the other
@@ -175,8 +165,8 @@ TEST(OnlineCore, EachWayOfLosingTheOtherSideEndsClearly) {
     Players players(23);
     room.net.Run(1000, std::ref(players));
     c.act(room);
-    // Leave() queues a goodbye: let the clients send it.
-    room.net.Run(1000, std::ref(players));
+    // Leave() queues a goodbye: let the clients send it. A dropped seat waits for its player.
+    room.net.Run(1000 + ServerLimits{}.rejoinSeconds * 1000, std::ref(players));
     ClientCore& host = room.net.core(room.host);
     EXPECT_EQ(host.Phase(), ClientPhase::Ended) << c.what;
     EXPECT_EQ(host.End(), c.end) << c.what;
@@ -201,14 +191,26 @@ TEST(OnlineCore, TheFirstAnswerMayTakeLongerThanASilenceInPlay) {
   EXPECT_EQ(net.core(never).EndText(), "the server did not answer");
 }
 
+// A player whose server falls silent tries to come back on new connections, then gives up; a
+// spectator, who holds no seat, ends at once.
 TEST(OnlineCore, AServerThatFallsSilentEndsTheClient) {
   Room room({15, 0}, {15, 0}, 29);
   Players players(31);
+  const int watcher = room.net.AddClient(MakeToySim(), {15, 0}, [&](ClientCore& core, int64_t now) {
+    core.Watch(room.net.core(room.host).Code(), now);
+  });
   room.net.Run(1000, std::ref(players));
   // The guest no longer hears anything: the server hangs, as far as it can tell.
   room.net.peer(room.guest).link.delayMs = 1000000;
+  room.net.peer(watcher).link.delayMs = 1000000;
   room.net.Run(ServerSilenceMs + 1000, std::ref(players));
-  EXPECT_EQ(room.net.core(room.guest).End(), ClientEnd::ServerSilent);
+  EXPECT_EQ(room.net.core(watcher).End(), ClientEnd::ServerSilent);
+  EXPECT_EQ(room.net.core(room.guest).Phase(), ClientPhase::Reconnecting);
+  room.net.Run(GiveUpMs, std::ref(players));
+  EXPECT_EQ(room.net.core(room.guest).End(), ClientEnd::ConnectionLost);
+  EXPECT_EQ(room.net.core(room.guest).EndText(), "the connection to the server was lost");
+  // An attempt every 250 ms for 5 s, then every second, each given up after a second.
+  EXPECT_GE(room.net.peer(room.guest).connections, 20);
 }
 
 // Changed buttons leave on the beat that made them; unchanged ones wait for company, but never

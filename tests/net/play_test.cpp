@@ -71,7 +71,7 @@ std::vector<std::string> Replays(const std::string& dir) {
   return files;
 }
 
-// For each room (a replay, named by its code): both clients confirmed the same hashes; the
+// For each room (a replay, named by its time, code and name): both clients confirmed the same hashes; the
 // server ended the matches the clients saw end; the replay, stepped by parvona-trace, passes
 // through every confirmed hash and ends on the server's final state.
 void CheckRooms(const std::string& hashDir, const std::string& replayDir, const std::string& serverLog, size_t rooms,
@@ -80,7 +80,8 @@ void CheckRooms(const std::string& hashDir, const std::string& replayDir, const 
   ASSERT_EQ(replays.size(), rooms);
   for (const std::string& replay : replays) {
     std::string stem = std::filesystem::path(replay).stem().string();
-    std::string code = stem.substr(stem.size() - 6);
+    // TIME-CODE-NAME
+    std::string code = stem.substr(stem.find('-') + 1, 6);
     Hashes host = ReadHashes(hashDir + "/" + code + "-side1.txt");
     Hashes guest = ReadHashes(hashDir + "/" + code + "-side2.txt");
     size_t common = std::min(host.confirmed.size(), guest.confirmed.size());

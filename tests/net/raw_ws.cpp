@@ -16,7 +16,7 @@ void RawWebSocket::Close() {
   fd_ = -1;
 }
 
-bool RawWebSocket::Open(int port, int receiveBuffer) {
+bool RawWebSocket::Open(int port, int receiveBuffer, const std::string& path) {
   fd_ = socket(AF_INET, SOCK_STREAM, 0);
   if (receiveBuffer > 0) setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
   sockaddr_in a{};
@@ -25,7 +25,7 @@ bool RawWebSocket::Open(int port, int receiveBuffer) {
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   if (connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return false;
   std::string request =
-      "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+      "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
       "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n"
       "Sec-WebSocket-Protocol: parvona\r\n\r\n";
   if (send(fd_, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) return false;

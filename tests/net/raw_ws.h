@@ -8,9 +8,10 @@
 class RawWebSocket {
  public:
   ~RawWebSocket();
-  // Connects to 127.0.0.1:port and upgrades; false when the server refused. `receiveBuffer`
-  // > 0 shrinks the socket's receive buffer (a client that never reads fills it quickly).
-  bool Open(int port, int receiveBuffer = 0);
+  // Connects to 127.0.0.1:port and upgrades on `path`; false when the server refused.
+  // `receiveBuffer` > 0 shrinks the socket's receive buffer (a client that never reads fills it
+  // quickly).
+  bool Open(int port, int receiveBuffer = 0, const std::string& path = "/ws/create");
   // One frame as given: FIN flag, opcode, masked or not, any payload; `claimedLength` >= 0
   // writes that length in the header instead of the payload's.
   bool SendFrame(uint8_t opcode, const std::vector<uint8_t>& payload, bool fin = true, bool masked = true,

@@ -60,6 +60,7 @@ struct BadCase {
   EndReason reason;
   const char* logged;
   bool noHello = false;
+  std::string path = "/ws/create";  // what the connection was opened for
 };
 
 TEST(Rooms, BadMessagesEndOnlyTheirConnectionWithAReason) {
@@ -85,7 +86,20 @@ TEST(Rooms, BadMessagesEndOnlyTheirConnectionWithAReason) {
        EndReason::BadMessage,
        "out of range"},
       {"a code too short", {Bytes({0x03, 'A', 'B'})}, EndReason::BadMessage, "wrong length"},
-      {"no such room", {EncodeJoin(other)}, EndReason::NoSuchRoom, "no room ZZZZZZ"},
+      {"no such room", {EncodeJoin(other)}, EndReason::NoSuchRoom, "no room ZZZZZZ", false, "/ws/join/ZZZZZZ"},
+      {"a join on a connection opened to create", {EncodeJoin(other)}, EndReason::WrongPath, "opened to create"},
+      {"a join for another room than its path's",
+       {EncodeJoin(other)},
+       EndReason::WrongPath,
+       "opened to join",
+       false,
+       "/ws/join/YYYYYY"},
+      {"a request on a path that names nothing", {EncodeCreate()}, EndReason::WrongPath, "opened to nothing", false,
+       "/"},
+      {"a version-2 client on the old path", {EncodeHello(2)}, EndReason::WrongVersion,
+       "speaks protocol version 3, the client 2: update the game", true, "/"},
+      {"a rejoin to no room", {EncodeRejoin(other, std::vector<uint8_t>(SecretLength, 1).data())}, EndReason::NoSuchRoom,
+       "no room ZZZZZZ", false, "/ws/rejoin/ZZZZZZ"},
       {"buttons before a room",
        {EncodeInput(Kind::Input, 1, 1, Bytes({1}).data(), 1)},
        EndReason::BadMessage,
@@ -97,7 +111,7 @@ TEST(Rooms, BadMessagesEndOnlyTheirConnectionWithAReason) {
   };
   for (const BadCase& c : cases) {
     Court court;
-    int raw = court.net.AddRaw();
+    int raw = court.net.AddRaw(c.path);
     if (!c.noHello) court.net.SendRaw(raw, EncodeHello());
     for (const auto& m : c.messages) court.net.SendRaw(raw, m);
     court.net.Run(300, Quiet);
@@ -127,7 +141,7 @@ TEST(Rooms, AClientClaimingTheOtherSidesButtonsIsDropped) {
   // A raw guest of a second room sends buttons for the host's side.
   int host = court.net.AddClient(MakeToySim(), {5, 0});
   court.net.Run(100, Quiet);
-  int raw = court.net.AddRaw();
+  int raw = court.net.AddRaw(PathFor(Purpose::Join, court.net.core(host).Code()));
   court.net.SendRaw(raw, EncodeHello());
   court.net.SendRaw(raw, EncodeJoin(court.net.core(host).Code()));
   court.net.SendRaw(raw, EncodeInput(Kind::Input, 1, 1, Bytes({2}).data(), 1));
@@ -167,7 +181,7 @@ TEST(Rooms, ButtonsFarAheadOfTheRoomAreRefused) {
   Court court;
   int host = court.net.AddClient(MakeToySim(), {5, 0});
   court.net.Run(100, Quiet);
-  int raw = court.net.AddRaw();
+  int raw = court.net.AddRaw(PathFor(Purpose::Join, court.net.core(host).Code()));
   court.net.SendRaw(raw, EncodeHello());
   court.net.SendRaw(raw, EncodeJoin(court.net.core(host).Code()));
   std::vector<uint8_t> batch(MaxInputBatch, 0);
@@ -315,13 +329,13 @@ TEST(RoomCodes, AnAddressTryingCodesIsStoppedForAMinute) {
   auto send = [&](ConnId conn, const std::vector<uint8_t>& m, int64_t now) {
     server.Received(conn, m.data(), m.size(), now);
   };
-  auto open = [&](const std::string& address, int64_t now) {
+  auto open = [&](const std::string& address, int64_t now, const std::string& path) {
     ConnId conn = next++;
-    server.Opened(conn, address, now);
+    server.Opened(conn, address, path, now);
     send(conn, EncodeHello(), now);
     return conn;
   };
-  ConnId host = open("192.0.2.1", 0);
+  ConnId host = open("192.0.2.1", 0, "/ws/create");
   send(host, EncodeCreate(), 0);
   Message room;
   ASSERT_TRUE(out.First(host, Kind::Room, room));
@@ -329,7 +343,7 @@ TEST(RoomCodes, AnAddressTryingCodesIsStoppedForAMinute) {
   const std::string wrong = code == "QQQQQQ" ? "WWWWWW" : "QQQQQQ";
   // joins `code` from `address` at `now`: the End's reason, or 0 for none (joined)
   auto join = [&](const std::string& address, const std::string& which, int64_t now) {
-    ConnId conn = open(address, now);
+    ConnId conn = open(address, now, PathFor(Purpose::Join, which.c_str()));
     send(conn, EncodeJoin(which.c_str()), now);
     Message end;
     return out.First(conn, Kind::End, end) ? static_cast<int>(end.reason) : 0;
@@ -354,12 +368,12 @@ TEST(RoomCodes, AnAddressTryingCodesIsStoppedForAMinute) {
 // and a code still in use is never handed out again.
 TEST(RoomCodes, ComeFromTheRandomSourceAndAreNeverTwiceInUse) {
   Recorder out;
-  // Draws 0..5, then 0..5 again (a code in use), then 6..11.
-  std::vector<uint64_t> draws{0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+  // Draws 0..5 and two for the host's secret, then 0..5 again (a code in use), then 6..11.
+  std::vector<uint64_t> draws{0, 1, 2, 3, 4, 5, 90, 91, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 92, 93};
   size_t next = 0;
   RoomServer server({}, out, MakeToySim, "", [&] { return draws.at(next++ % draws.size()); });
   auto create = [&](ConnId conn) {
-    server.Opened(conn, "test", 0);
+    server.Opened(conn, "test", "/ws/create", 0);
     for (const auto& m : {EncodeHello(), EncodeCreate()}) server.Received(conn, m.data(), m.size(), 0);
     Message room;
     for (const auto& m : out.sent[conn]) {
@@ -398,6 +412,9 @@ TEST(ServerOptionsTest, EachLimitTakesItsRangeAndNothingElse) {
        [](const ServerOptions& o) { return o.limits.maxMessagesPerSecond == 3000; }},
       {{"--max-failed-joins", "7"}, "", [](const ServerOptions& o) { return o.limits.maxFailedJoinsPerMinute == 7; }},
       {{"--max-queued-kib", "8"}, "", [](const ServerOptions& o) { return o.limits.maxQueuedBytes == 8192; }},
+      {{"--rejoin-seconds", "240", "--max-spectators", "0"}, "",
+       [](const ServerOptions& o) { return o.limits.rejoinSeconds == 240 && o.limits.maxSpectators == 0; }},
+      {{"--rejoin-seconds", "241"}, "--rejoin-seconds wants a whole number from 1 to 240, not '241'", nullptr},
       {{"--port", "80", "--bind", "127.0.0.2"}, "",
        [](const ServerOptions& o) { return o.port == 80 && o.bind == "127.0.0.2"; }},
       {{"--idle-seconds", "0"}, "--idle-seconds wants a whole number from 1 to 3600, not '0'", nullptr},

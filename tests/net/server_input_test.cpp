@@ -69,7 +69,8 @@ class ServerInput : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(server.Start(dir.path, {"--max-queued-kib", "16", "--idle-seconds", "3", "--max-messages-per-second",
-                                        std::to_string(FloodLimit), "--max-failed-joins", "50"}));
+                                        std::to_string(FloodLimit), "--max-failed-joins", "50", "--rejoin-seconds",
+                                        "1"}));
     // A room that must not notice any of it, until the test ends it (or 60 s have gone).
     bot = StartProgram(
         {PARVONA_BOT_BINARY, "--server", server.Url(), "--matches", "0", "--seconds", "60", "--speed", "2"}, ".",
@@ -105,6 +106,7 @@ TEST_F(ServerInput, BrokenFramesAndBadMessagesAreRefusedWithAReason) {
     std::function<void(RawWebSocket&)> send;
     const char* logged;  // empty: the server only has to close the connection
     EndReason reason;
+    std::string path = "/ws/create";
   };
   std::vector<uint8_t> big(1000, 0x10);
   const std::string wrongVersion = "protocol version " + std::to_string(ProtocolVersion) + ", the client " +
@@ -146,7 +148,7 @@ TEST_F(ServerInput, BrokenFramesAndBadMessagesAreRefusedWithAReason) {
          ws.SendBinary(EncodeHello());
          ws.SendBinary(EncodeJoin("QQQQQQ"));
        },
-       "no room QQQQQQ", EndReason::NoSuchRoom},
+       "no room QQQQQQ", EndReason::NoSuchRoom, "/ws/join/QQQQQQ"},
       {"another protocol version", [](RawWebSocket& ws) { ws.SendBinary(EncodeHello(ProtocolVersion + 1)); },
        wrongVersion.c_str(),
        EndReason::WrongVersion},
@@ -156,7 +158,7 @@ TEST_F(ServerInput, BrokenFramesAndBadMessagesAreRefusedWithAReason) {
   const size_t n = std::size(cases);
   std::vector<RawWebSocket> sockets(n);
   for (size_t i = 0; i < n; ++i) {
-    ASSERT_TRUE(sockets[i].Open(server.port)) << cases[i].what;
+    ASSERT_TRUE(sockets[i].Open(server.port, 0, cases[i].path)) << cases[i].what;
     cases[i].send(sockets[i]);
     if (!*cases[i].logged) sockets[i].SendBinary(EncodeCreate());
   }
@@ -195,9 +197,10 @@ TEST_F(ServerInput, RoomsRefuseAThirdPlayerTheOtherSidesButtonsAndAFlood) {
   ASSERT_TRUE(host.Open(server.port));
   std::string code = CreateRoom(host);
   ASSERT_EQ(code.size(), 6u);
-  ASSERT_TRUE(guest.Open(server.port));
+  const std::string joinPath = "/ws/join/" + code;
+  ASSERT_TRUE(guest.Open(server.port, 0, joinPath));
   ASSERT_TRUE(JoinRoom(guest, code));
-  ASSERT_TRUE(third.Open(server.port));
+  ASSERT_TRUE(third.Open(server.port, 0, joinPath));
   third.SendBinary(EncodeHello());
   third.SendBinary(EncodeJoin(code.c_str()));
   EndReason reason{};
@@ -229,7 +232,7 @@ TEST_F(ServerInput, AClientThatNeverReadsIsDroppedAndADropMidMatchEndsTheRoom) {
   RawWebSocket host, guest;
   ASSERT_TRUE(host.Open(server.port));
   std::string code = CreateRoom(host);
-  ASSERT_TRUE(guest.Open(server.port, 2048));
+  ASSERT_TRUE(guest.Open(server.port, 2048, "/ws/join/" + code));
   ASSERT_TRUE(JoinRoom(guest, code));
   std::vector<uint8_t> batch(MaxInputBatch, ButtonRight);
   uint32_t hostNext = 1, guestNext = 1, seenFromGuest = 0;
@@ -265,19 +268,28 @@ TEST_F(ServerInput, AClientThatNeverReadsIsDroppedAndADropMidMatchEndsTheRoom) {
   EXPECT_NE(text.find("does not read"), std::string::npos) << text;
   EXPECT_TRUE(Logged("closed: does not read"));
 
-  // A player whose program vanishes mid-match: the other hears at once.
+  // A player whose program vanishes mid-match: the other hears at once that its connection
+  // dropped, and once the seat has waited its time here (a second), that it left.
   RawWebSocket a, b;
   ASSERT_TRUE(a.Open(server.port));
   code = CreateRoom(a);
-  ASSERT_TRUE(b.Open(server.port));
+  ASSERT_TRUE(b.Open(server.port, 0, "/ws/join/" + code));
   ASSERT_TRUE(JoinRoom(b, code));
   uint8_t none = 0;
   a.SendBinary(EncodeInput(Kind::Input, 1, 1, &none, 1));
   b.SendBinary(EncodeInput(Kind::Input, 2, 1, &none, 1));
   b.Close();
+  bool toldDropped = false;
+  std::vector<uint8_t> payload;
+  for (int k = 0; k < 10 && !toldDropped && a.Receive(payload, 3000); ++k) {
+    Message m;
+    toldDropped = ParseMessage(payload.data(), payload.size(), m) == ParseResult::Ok && m.kind == Kind::PeerDropped &&
+                  m.seconds == 1;
+  }
+  EXPECT_TRUE(toldDropped);
   ASSERT_TRUE(ReceiveEnd(a, reason, text));
   EXPECT_EQ(reason, EndReason::PeerLeft) << text;
-  EXPECT_TRUE(Logged("room " + code + " ended: the other player left; 1 ticks")) << server.Log();
+  EXPECT_TRUE(Logged("room " + code + " ended: the other player left (dropped for 1 s); 1 ticks")) << server.Log();
 }
 
 }  // namespace

@@ -37,7 +37,37 @@ TEST(StatusLine, FollowsTheRoomFromTheCodeToItsEnd) {
 
   net.core(guest).Leave();
   net.Run(1000, NoButtons);
-  EXPECT_EQ(StatusText(net.core(host), true), "the other player left - Esc quits, H hosts again");
+  EXPECT_EQ(StatusText(net.core(host), true), "the other player left - Esc quits, H hosts, Q quick");
+}
+
+// The new lines of a quick match, a spectator and a drop, each within the 52 characters the
+// court shows.
+TEST(StatusLine, SaysWhatAQuickMatchASpectatorAndADropAreDoing) {
+  Loopback net({}, MakeToySim, 11);
+  const int first = net.AddClient(MakeToySim(), {20, 0}, [](ClientCore& core, int64_t now) { core.Quick(now); });
+  net.Run(300, NoButtons);
+  std::vector<std::string> seen{StatusText(net.core(first), false)};
+  EXPECT_EQ(seen.back(), "looking for a player");
+  net.Run(LonelyMs, NoButtons);
+  seen.push_back(StatusText(net.core(first), false));
+  EXPECT_EQ(seen.back(), "nobody else is looking yet - still looking");
+  const int second = net.AddClient(MakeToySim(), {20, 0}, [](ClientCore& core, int64_t now) { core.Quick(now); });
+  net.Run(500, NoButtons);
+  const std::string code = net.core(first).Code();
+  const int watcher =
+      net.AddClient(MakeToySim(), {20, 0}, [&](ClientCore& core, int64_t now) { core.Watch(code.c_str(), now); });
+  net.Run(1000, NoButtons);
+  seen.push_back(StatusText(net.core(watcher), false));
+  EXPECT_EQ(seen.back(), "room " + code + " - watching");
+  seen.push_back(StatusText(net.core(first), false));
+  EXPECT_TRUE(std::regex_match(seen.back(), std::regex("room " + code + " - \\d+ ms - 1 watching"))) << seen.back();
+  net.SetCut(second, Loopback::Peer::Cut::Refuse);
+  net.Run(1500, NoButtons);
+  seen.push_back(StatusText(net.core(second), false));
+  EXPECT_EQ(seen.back(), "connection lost - reconnecting");
+  seen.push_back(StatusText(net.core(first), false));
+  EXPECT_TRUE(std::regex_match(seen.back(), std::regex("the other player's connection dropped - 1\\d s"))) << seen.back();
+  for (const std::string& text : seen) EXPECT_LE(text.size(), 52u) << text;
 }
 
 }  // namespace

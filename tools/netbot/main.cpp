@@ -93,6 +93,7 @@ struct Client {
   std::unique_ptr<ClientCore> core;
   std::unique_ptr<BotPolicy> policy;
   WsConnection* conn = nullptr;
+  std::string url;            // the server it plays on
   Client* other = nullptr;
   int64_t phaseUs = 0;       // where in the 10 ms its beats fall
   int64_t periods = 0;       // its 10 ms periods run so far
@@ -194,7 +195,9 @@ int main(int argc, char** argv) {
   auto nowMs = [&] { return (SteadyMicros() - startUs) / 1000; };
   auto connect = [&](Client& c, const std::string& url) {
     std::string error;
-    c.conn = context.Connect(url, error);
+    c.url = url;
+    if (c.conn) c.conn->Close();
+    c.conn = context.Connect(ConnectionUrl(url, c.core->Path()), error);
     if (!c.conn) {
       std::fprintf(stderr, "parvona-netbot: %s\n", error.c_str());
       std::exit(1);
@@ -243,8 +246,8 @@ int main(int argc, char** argv) {
     Client& guest = *clients[static_cast<size_t>(r) * 2 + 1];
     host.other = &guest;
     guest.other = &host;
-    connect(host, o.server);
     host.core->Host(nowMs());
+    connect(host, o.server);
   }
   // Wakes every millisecond for the clients whose beat is due; a faster clock runs its beats in
   // groups, so their buttons share a message.
@@ -269,13 +272,15 @@ int main(int argc, char** argv) {
       if (!c.conn) {
         // The guest connects once its host knows the room's code.
         if (c.side == 2 && c.other->core->Phase() == ClientPhase::Waiting) {
-          connect(c, o.guestServer);
           c.core->Join(c.other->core->Code(), nowMs());
+          connect(c, o.guestServer);
         }
         if (c.other->core->Phase() != ClientPhase::Ended) running = true;
         continue;
       }
       if (c.conn->Closed()) c.core->TransportClosed();
+      // A dropped connection comes back on the core's schedule.
+      if (c.core->Reconnect(nowMs())) connect(c, c.url);
       int64_t periodsNow = std::max<int64_t>(0, now - startUs - c.phaseUs) / periodUs;
       int64_t due = std::min<int64_t>(periodsNow - c.periods, 10) * o.speed;
       c.periods = periodsNow;

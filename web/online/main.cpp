@@ -41,6 +41,7 @@ struct Session {
   Session() : sim(ctx), core(sim) {}
   GameSim sim;
   ClientCore core;
+  std::string url;  // the server's address; each connection adds the path the core asks for
   EMSCRIPTEN_WEBSOCKET_T socket = 0;
   bool open = false, closed = false, hosting = false;
   char code[RoomCodeLength + 1] = {};
@@ -55,22 +56,51 @@ double beatMs = 10.0;  // tests may run the clock faster (parvona_online_test_be
 
 int64_t NowMs() { return static_cast<int64_t>(emscripten_get_now()); }
 
-EM_BOOL OnOpen(int, const EmscriptenWebSocketOpenEvent*, void* user) {
+// Only the session's current socket speaks for it: one given up for a reconnect is not heard.
+bool Current(int socket, void* user) {
   auto* s = static_cast<Session*>(user);
-  if (s == session.get()) s->open = true;
+  return s == session.get() && socket == s->socket;
+}
+
+EM_BOOL OnOpen(int socket, const EmscriptenWebSocketOpenEvent*, void* user) {
+  if (Current(socket, user)) static_cast<Session*>(user)->open = true;
   return EM_TRUE;
 }
 
-EM_BOOL OnMessage(int, const EmscriptenWebSocketMessageEvent* e, void* user) {
-  auto* s = static_cast<Session*>(user);
-  if (s == session.get() && !e->isText) s->core.Receive(e->data, e->numBytes, NowMs());
+EM_BOOL OnMessage(int socket, const EmscriptenWebSocketMessageEvent* e, void* user) {
+  if (Current(socket, user) && !e->isText) static_cast<Session*>(user)->core.Receive(e->data, e->numBytes, NowMs());
   return EM_TRUE;
 }
 
-EM_BOOL OnClose(int, const EmscriptenWebSocketCloseEvent*, void* user) {
-  auto* s = static_cast<Session*>(user);
-  if (s == session.get()) s->closed = true;
+EM_BOOL OnClose(int socket, const EmscriptenWebSocketCloseEvent*, void* user) {
+  if (Current(socket, user)) static_cast<Session*>(user)->closed = true;
   return EM_TRUE;
+}
+
+EM_BOOL OnError(int socket, const EmscriptenWebSocketErrorEvent*, void* user) {
+  if (Current(socket, user)) static_cast<Session*>(user)->closed = true;
+  return EM_TRUE;
+}
+
+// A connection to the path the core asks for; the one before it is given up.
+bool Connect(Session& s) {
+  if (s.socket > 0) {
+    emscripten_websocket_close(s.socket, 1000, "again");
+    emscripten_websocket_delete(s.socket);
+  }
+  s.open = s.closed = false;
+  const std::string url = ConnectionUrl(s.url, s.core.Path());
+  EmscriptenWebSocketCreateAttributes attributes;
+  emscripten_websocket_init_create_attributes(&attributes);
+  attributes.url = url.c_str();
+  attributes.protocols = "parvona";
+  s.socket = emscripten_websocket_new(&attributes);
+  if (s.socket <= 0) return false;
+  emscripten_websocket_set_onopen_callback(s.socket, &s, OnOpen);
+  emscripten_websocket_set_onmessage_callback(s.socket, &s, OnMessage);
+  emscripten_websocket_set_onclose_callback(s.socket, &s, OnClose);
+  emscripten_websocket_set_onerror_callback(s.socket, &s, OnError);
+  return true;
 }
 
 void SendOutgoing(Session& s) {
@@ -99,6 +129,8 @@ void Pass() {
   Session& s = *session;
   PollEvents(s);
   if (s.closed) s.core.TransportClosed();
+  // A dropped player connects again on the core's schedule.
+  if (s.core.Reconnect(NowMs()) && !Connect(s)) s.closed = true;
   // The beats the clock owes, at most ten a frame (a tenth of a second's worth after a hidden tab).
   long long due = static_cast<long long>((emscripten_get_now() - startMs) / beatMs) - beats;
   if (due > 10) {
@@ -145,37 +177,38 @@ int main() {
 
 extern "C" {
 
-// The page's request: host (code empty) or join a room on the server at url (ws:// or wss://).
-// 0 when the connection started.
+// The page's request on the server at url (ws:// or wss://): host (code empty), join, "quick"
+// for a quick match, or "watch=CODE". 0 when the connection started.
 EMSCRIPTEN_KEEPALIVE int parvona_online_start(const char* url, const char* code) {
   if (!emscripten_websocket_is_supported()) return 1;
+  const std::string request = code ? code : "";
   auto s = std::make_unique<Session>();
-  s->hosting = code == nullptr || code[0] == '\0';
-  EmscriptenWebSocketCreateAttributes attributes;
-  emscripten_websocket_init_create_attributes(&attributes);
-  attributes.url = url;
-  attributes.protocols = "parvona";
-  s->socket = emscripten_websocket_new(&attributes);
-  if (s->socket <= 0) return 1;
-  emscripten_websocket_set_onopen_callback(s->socket, s.get(), OnOpen);
-  emscripten_websocket_set_onmessage_callback(s->socket, s.get(), OnMessage);
-  emscripten_websocket_set_onclose_callback(s->socket, s.get(), OnClose);
-  emscripten_websocket_set_onerror_callback(s->socket, s.get(),
-                                            [](int, const EmscriptenWebSocketErrorEvent*, void* user) -> EM_BOOL {
-                                              auto* own = static_cast<Session*>(user);
-                                              if (own == session.get()) own->closed = true;
-                                              return EM_TRUE;
-                                            });
+  s->url = url;
+  s->hosting = request.empty();
   s->sim.Reset();
-  if (s->hosting) {
+  char c[RoomCodeLength] = {};
+  if (request.empty()) {
     s->core.Host(NowMs());
-  } else {
-    char c[RoomCodeLength];
-    std::memcpy(c, code, RoomCodeLength);
+  } else if (request == "quick") {
+    s->core.Quick(NowMs());
+  } else if (request.rfind("watch=", 0) == 0 && ValidRoomCode(request.c_str() + 6, request.size() - 6)) {
+    std::memcpy(c, request.c_str() + 6, RoomCodeLength);
+    s->core.Watch(c, NowMs());
+  } else if (ValidRoomCode(request.c_str(), request.size())) {
+    std::memcpy(c, request.c_str(), RoomCodeLength);
     s->core.Join(c, NowMs());
+  } else {
+    return 1;
   }
-  if (session && session->socket > 0) emscripten_websocket_close(session->socket, 1000, "left");
+  if (session && session->socket > 0) {
+    emscripten_websocket_close(session->socket, 1000, "left");
+    emscripten_websocket_delete(session->socket);
+  }
   session = std::move(s);
+  if (!Connect(*session)) {
+    session.reset();
+    return 1;
+  }
   return 0;
 }
 
