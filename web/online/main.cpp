@@ -62,23 +62,25 @@ bool Current(int socket, void* user) {
   return s == session.get() && socket == s->socket;
 }
 
-EM_BOOL OnOpen(int socket, const EmscriptenWebSocketOpenEvent*, void* user) {
-  if (Current(socket, user)) static_cast<Session*>(user)->open = true;
+EM_BOOL OnOpen(int, const EmscriptenWebSocketOpenEvent* e, void* user) {
+  if (Current(e->socket, user)) static_cast<Session*>(user)->open = true;
   return EM_TRUE;
 }
 
-EM_BOOL OnMessage(int socket, const EmscriptenWebSocketMessageEvent* e, void* user) {
-  if (Current(socket, user) && !e->isText) static_cast<Session*>(user)->core.Receive(e->data, e->numBytes, NowMs());
+EM_BOOL OnMessage(int, const EmscriptenWebSocketMessageEvent* e, void* user) {
+  if (Current(e->socket, user) && !e->isText) {
+    static_cast<Session*>(user)->core.Receive(e->data, e->numBytes, NowMs());
+  }
   return EM_TRUE;
 }
 
-EM_BOOL OnClose(int socket, const EmscriptenWebSocketCloseEvent*, void* user) {
-  if (Current(socket, user)) static_cast<Session*>(user)->closed = true;
+EM_BOOL OnClose(int, const EmscriptenWebSocketCloseEvent* e, void* user) {
+  if (Current(e->socket, user)) static_cast<Session*>(user)->closed = true;
   return EM_TRUE;
 }
 
-EM_BOOL OnError(int socket, const EmscriptenWebSocketErrorEvent*, void* user) {
-  if (Current(socket, user)) static_cast<Session*>(user)->closed = true;
+EM_BOOL OnError(int, const EmscriptenWebSocketErrorEvent* e, void* user) {
+  if (Current(e->socket, user)) static_cast<Session*>(user)->closed = true;
   return EM_TRUE;
 }
 
