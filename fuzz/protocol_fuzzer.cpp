@@ -15,9 +15,24 @@ std::vector<uint8_t> Encode(const Message& m) {
     case Kind::Join:
       return EncodeJoin(m.code);
     case Kind::Room:
-      return EncodeRoom(m.side, m.code);
+      return EncodeRoom(m.side, m.code, m.secret);
+    case Kind::Watch:
+      return EncodeWatch(m.code);
+    case Kind::Rejoin:
+      return EncodeRejoin(m.code, m.secret);
+    case Kind::Steps:
+      return EncodeSteps(m.tick, m.buttons, m.buttons2, m.count);
+    case Kind::Watching:
+      return EncodeWatching(m.spectators);
+    case Kind::PeerDropped:
+      return EncodePeerDropped(m.seconds);
+    case Kind::Resume:
+      return EncodeResume(m.tick, m.ownLast, m.payload, m.payloadSize);
+    case Kind::Start:
+      return EncodeStart(std::string(reinterpret_cast<const char*>(m.payload), m.payloadSize));
     case Kind::Input:
-    case Kind::PeerInput: {
+    case Kind::PeerInput:
+    case Kind::OwnInput: {
       std::vector<uint8_t> out = EncodeInput(m.kind, m.side, m.tick, m.buttons, m.count);
       if (m.hasHash) AppendHash(out, m.hashTick, m.hash, m.advantage);
       if (m.hasTiming) AppendTiming(out, m.advantage);
@@ -37,8 +52,10 @@ std::vector<uint8_t> Encode(const Message& m) {
     case Kind::End:
       return EncodeEnd(m.reason, std::string(reinterpret_cast<const char*>(m.payload), m.payloadSize));
     case Kind::Create:
+    case Kind::Quick:
     case Kind::Bye:
-    case Kind::Start:
+    case Kind::Queued:
+    case Kind::PeerBack:
       return EncodeBare(m.kind);
   }
   abort();
