@@ -411,11 +411,12 @@ struct PathName {
   Purpose purpose;
   const char* prefix;
   bool code;
+  const char* name;  // the request, as the server's refusals name it
 };
 constexpr PathName PathNames[] = {
-    {Purpose::Create, "/ws/create", false}, {Purpose::Quick, "/ws/quick", false},
-    {Purpose::Join, "/ws/join/", true},     {Purpose::Watch, "/ws/watch/", true},
-    {Purpose::Rejoin, "/ws/rejoin/", true},
+    {Purpose::Create, "/ws/create", false, "create"}, {Purpose::Quick, "/ws/quick", false, "quick"},
+    {Purpose::Join, "/ws/join/", true, "join"},       {Purpose::Watch, "/ws/watch/", true, "watch"},
+    {Purpose::Rejoin, "/ws/rejoin/", true, "rejoin"},
 };
 
 }  // namespace
@@ -449,4 +450,11 @@ std::string ConnectionUrl(const std::string& url, const std::string& path) {
   std::string base = url;
   if (!base.empty() && base.back() == '/') base.pop_back();
   return base + path;
+}
+
+const char* PurposeName(Purpose purpose) {
+  for (const PathName& n : PathNames) {
+    if (n.purpose == purpose) return n.name;
+  }
+  return "nothing";
 }

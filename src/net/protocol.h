@@ -151,6 +151,8 @@ struct ConnectionPath {
 ConnectionPath ParseConnectionPath(const std::string& path);
 // "/ws/create", "/ws/join/CODE", ...; the code is ignored where the purpose has none.
 std::string PathFor(Purpose purpose, const char* code);
+// "create", "join", ...; "nothing" for a path that names no request.
+const char* PurposeName(Purpose purpose);
 // The address of a connection for `path` on the server at `url` (ws://HOST:PORT/, or below a
 // path of a front's own).
 std::string ConnectionUrl(const std::string& url, const std::string& path);

@@ -120,24 +120,6 @@ bool SameSecret(const uint8_t* a, const uint8_t* b) {
   return difference == 0;
 }
 
-const char* PurposeName(Purpose purpose) {
-  switch (purpose) {
-    case Purpose::Create:
-      return "create";
-    case Purpose::Quick:
-      return "quick";
-    case Purpose::Join:
-      return "join";
-    case Purpose::Watch:
-      return "watch";
-    case Purpose::Rejoin:
-      return "rejoin";
-    case Purpose::Unknown:
-      break;
-  }
-  return "nothing";
-}
-
 Purpose PurposeOf(Kind kind) {
   switch (kind) {
     case Kind::Create:

@@ -49,6 +49,20 @@ int EndReasonOf(Loopback::Peer& p) {
 
 auto QuickStart = [](ClientCore& core, int64_t now) { core.Quick(now); };
 
+// A room as players make it: the host, then a guest with its code, on links alike.
+struct Pair {
+  int host, guest;
+  std::string code;
+};
+Pair HostAndGuest(Loopback& net, Loopback::Link link) {
+  Pair p;
+  p.host = net.AddClient(MakeToySim(), link);
+  net.Run(200, Still);
+  p.code = net.core(p.host).Code();
+  p.guest = net.AddClient(MakeToySim(), link, p.code);
+  return p;
+}
+
 }  // namespace
 
 // Four players ask for a quick match, the first two and the last two a second apart: two rooms,
@@ -118,10 +132,7 @@ TEST(Spectators, StepTheServersTicksFromWhenTheyComeAndTheirButtonsAreRefused) {
   limits.maxSpectators = 2;
   Loopback net(limits, MakeToySim, 11);
   Players players(13);
-  const int host = net.AddClient(MakeToySim(), {15, 3});
-  net.Run(200, Still);
-  const std::string code = net.core(host).Code();
-  const int guest = net.AddClient(MakeToySim(), {15, 3}, code);
+  const auto [host, guest, code] = HostAndGuest(net, {15, 3});
   auto watch = [&](const std::string& which) {
     return net.AddClient(MakeToySim(), {25, 5}, [which](ClientCore& core, int64_t now) { core.Watch(which.c_str(), now); });
   };
@@ -173,9 +184,7 @@ TEST(Rejoin, ADroppedPlayerComesBackAndTheMatchGoesOn) {
     const char* what = cut == Loopback::Peer::Cut::Refuse ? "refused" : "silent";
     Loopback net({}, MakeToySim, 17);
     Players players(19);
-    const int host = net.AddClient(MakeToySim(), {50, 0});
-    net.Run(300, Still);
-    const int guest = net.AddClient(MakeToySim(), {50, 0}, std::string(net.core(host).Code()));
+    const auto [host, guest, code] = HostAndGuest(net, {50, 0});
     net.Run(4000, std::ref(players));
     net.SetCut(guest, cut);
     net.Run(DropSilenceMs + 500, std::ref(players));
@@ -207,10 +216,7 @@ TEST(Rejoin, AForgedSecretChangesNothingAndTheSeatIsKeptOnlySoLong) {
   limits.rejoinSeconds = 5;
   Loopback net(limits, MakeToySim, 23);
   Players players(29);
-  const int host = net.AddClient(MakeToySim(), {10, 0});
-  net.Run(200, Still);
-  const std::string code = net.core(host).Code();
-  const int guest = net.AddClient(MakeToySim(), {10, 0}, code);
+  const auto [host, guest, code] = HostAndGuest(net, {10, 0});
   net.Run(2000, std::ref(players));
   ASSERT_TRUE(net.core(guest).HasSecret());
   uint8_t forged[SecretLength];
