@@ -206,6 +206,10 @@ TEST_F(OnlineDesktop, WholeMatchByScriptedKeysAgreesWithTheServer) {
   EXPECT_TRUE(WaitForExit(host.pid, 10000, &status));
   host.pid = -1;
   EXPECT_EQ(status, 0) << host.Output();
+  // The guest writes its last confirmed ticks as the server's last messages reach it: read its
+  // hashes once it has heard the room end.
+  EXPECT_TRUE(WaitFor(10000, [&] { return guest.Output().find("the other player left") != std::string::npos; }))
+      << guest.Output();
   ExpectHashesAgree(host, guest, end);
 }
 
