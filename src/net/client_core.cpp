@@ -120,6 +120,13 @@ std::vector<std::vector<uint8_t>> ClientCore::TakeOutgoing() {
   return std::exchange(outgoing_, {});
 }
 
+void ClientCore::RetryNow() {
+  if (phase_ == ClientPhase::Reconnecting && !answered_) {
+    attemptAtMs_ = -1;
+    attemptLive_ = false;
+  }
+}
+
 void ClientCore::FlushInput() {
   while (batchCount_ > 0) {
     uint8_t batch[MaxInputBatch];

@@ -90,6 +90,8 @@ class ClientCore {
   // While reconnecting: true when the transport should give up its connection and open a new
   // one to Path(); the hello and the rejoin are queued for it.
   bool Reconnect(int64_t nowMs);
+  // The network is back (the browser said so): the next attempt goes at once, not on schedule.
+  void RetryNow();
   // One beat of the local 10 ms clock, with the local player's held buttons (ButtonLeft...).
   // Returns 1 when a tick was stepped, 0 when waiting (not playing, or a stall).
   int Beat(uint8_t localButtons, int64_t nowMs);

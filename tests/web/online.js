@@ -6,7 +6,7 @@
 // room's code while waiting, then the round trip.
 // With "mixed", the second player is the desktop's parvona-online under its own Xvfb instead,
 // and every hash mismatch the server repaired is counted.
-// Usage: node online.js [pages|mixed]   (PARVONA_WEB_SITE, PARVONA_NATIVE_BUILD as for browser.js)
+// Usage: node online.js [pages|mixed|anyone]   (PARVONA_WEB_SITE, PARVONA_NATIVE_BUILD as for browser.js)
 'use strict';
 const assert = require('assert');
 const fs = require('fs');
@@ -158,6 +158,78 @@ async function mixed(host, code, server, probe, problems) {
   }
 }
 
+// With nobody at hand: the page's Quick match pairs with the desktop's `parvona-online --quick`
+// (the page asked first, so it hosts); a second page opened at the room's #watch= link shows the
+// match as it is played; the players' court counts it; the first page, reloaded mid-match, comes
+// back to its seat with the secret its tab kept; then it leaves and the spectator hears it.
+async function anyone({open, probe, courtText, fastClock, browsers, server, problems, base}) {
+  const ready = (page) => until('the module', 30000, () => page.evaluate(() =>
+    !!(window.Module && Module._parvona_online_start && document.getElementById('loading').hidden)));
+  const player = await open(base + 'online.html', browsers[0]);
+  await ready(player);
+  await fastClock(player);
+  await player.click('#online-quick');
+  await until('looking for a player', 10000, async () =>
+    (await probe(player, 0)) === 2 && (await courtText(player)) === 'looking for a player');
+  assert.equal(await player.evaluate(() => document.getElementById('online-cancel').hidden), false, 'no Cancel');
+  let out = '';
+  const desktop = spawn(path.join(NATIVE, 'parvona-online'),
+      ['--quick', `ws://127.0.0.1:${server.port}/`, '--beat-us', String(BEAT_US)],
+      {cwd: ROOT, env: Object.assign({}, process.env, {SDL_VIDEODRIVER: 'dummy', SDL_AUDIODRIVER: 'dummy'}),
+       stdio: ['ignore', 'pipe', 'pipe']});
+  desktop.stdout.on('data', (d) => { out += d; });
+  desktop.stderr.on('data', (d) => { out += d; });
+  try {
+    const asked = Date.now();
+    await until('the quick match', 10000, async () => (await probe(player, 0)) === 3);
+    console.log(`quick match: playing ${Date.now() - asked} ms after the desktop asked`);
+    assert.equal(await probe(player, 9), 1, 'the page asked first, so it hosts');
+    const watch = await until('the watch link', 5000, () =>
+      player.evaluate(() => document.getElementById('online-watch-link').value));
+    assert.match(watch, new RegExp('^http://127\\.0\\.0\\.1:' + server.port + '/#watch=[A-Z2-9]{6}$'));
+    const code = watch.slice(-6);
+    assert.match(out, new RegExp('watch http://127\\.0\\.0\\.1:' + server.port + '/#watch=' + code));
+
+    // The spectator's court follows the match: the page's player walks there too.
+    const spectator = await open(watch, browsers[1]);
+    await ready(spectator);
+    await fastClock(spectator);
+    await until('the spectator watching', 20000, async () =>
+      (await probe(spectator, 0)) === 3 && (await probe(spectator, 9)) === 0);
+    assert.match(await courtText(spectator), new RegExp('^room ' + code + ' - watching$'));
+    await until('the players to see it', 10000, async () => /- 1 watching$/.test(await courtText(player)));
+    const before = await probe(spectator, 8);
+    const tickBefore = await probe(spectator, 1);
+    await player.focus('#screen');
+    await player.keyboard.down(before > 320 ? 'a' : 'd');
+    await until('the spectator to see the player walk', 10000, async () =>
+      Math.abs((await probe(spectator, 8)) - before) >= 20);
+    await player.keyboard.up(before > 320 ? 'a' : 'd');
+    assert.ok((await probe(spectator, 1)) > tickBefore, 'the spectator stepped no tick');
+
+    // A reload mid-match: the tab comes back to its seat.
+    await player.reload({waitUntil: 'load'});
+    await ready(player);
+    await fastClock(player);
+    await until('the page back in its seat', 10000, async () =>
+      (await probe(player, 0)) === 3 && (await probe(player, 9)) === 1);
+    await until('the server to say so', 5000, () => new RegExp('room ' + code + ' side 1 came back').test(server.log()));
+    assert.equal(await probe(spectator, 0), 3, 'the spectator was disturbed');
+
+    await player.click('#online-leave');
+    await until('the spectator to hear the end', 10000, async () => (await probe(spectator, 0)) === 4);
+    await until('the desktop to hear it', 10000, () => /the other player left/.test(out));
+    assert.equal(await player.evaluate(() => sessionStorage.getItem('parvona-seat')), null, 'the seat was kept');
+    const end = await until('the room to end', 5000, () => roomEnd(server, code));
+    console.log(`anyone: room ${code}, ${end[1]} ticks, hash mismatches page ${end[3]}, desktop ${end[4]}`);
+    assert.deepEqual(problems, []);
+  } catch (e) {
+    throw new Error(e.message + '\nparvona-online said:\n' + out + '\nserver log:\n' + server.log());
+  } finally {
+    desktop.kill('SIGTERM');
+  }
+}
+
 async function main() {
   const puppeteer = require('puppeteer-core');
   const server = startServer();
@@ -191,6 +263,10 @@ async function main() {
         return false;
       }
     }, BEAT_US));
+
+    if (process.argv[2] === 'anyone') {
+      return await anyone({open, probe, courtText, fastClock, browsers, server, problems, base});
+    }
 
     // The game's page offers online play.
     const host = await open(base, browsers[0]);

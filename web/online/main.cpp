@@ -31,6 +31,11 @@ EM_JS(void, TellPageRoom, (const char* code), {
 EM_JS(void, TellPagePhase, (int phase, const char* text), {
   if (Module['onOnlinePhase']) Module['onOnlinePhase'](phase, UTF8ToString(text));
 });
+// The seat's rejoin secret as the server last gave it (hex), for the tab's session storage, so
+// that a reload comes back to the seat; empty when there is none to keep.
+EM_JS(void, TellPageSeat, (const char* code, const char* secret), {
+  if (Module['onOnlineSeat']) Module['onOnlineSeat'](UTF8ToString(code), UTF8ToString(secret));
+});
 
 namespace {
 
@@ -47,7 +52,38 @@ struct Session {
   char code[RoomCodeLength + 1] = {};
   bool announced = false;
   int lastPhase = -1;
+  std::string toldSecret;  // as last told to the page
 };
+
+std::string Hex(const uint8_t* bytes, int size) {
+  static const char digits[] = "0123456789abcdef";
+  std::string text;
+  for (int i = 0; i < size; ++i) {
+    text += digits[bytes[i] >> 4];
+    text += digits[bytes[i] & 15];
+  }
+  return text;
+}
+
+bool FromHex(const char* text, uint8_t* bytes, int size) {
+  auto digit = [](char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1; };
+  if (!text || std::strlen(text) != static_cast<size_t>(2 * size)) return false;
+  for (int i = 0; i < size; ++i) {
+    const int high = digit(text[2 * i]), low = digit(text[2 * i + 1]);
+    if (high < 0 || low < 0) return false;
+    bytes[i] = static_cast<uint8_t>(high << 4 | low);
+  }
+  return true;
+}
+
+// The page keeps the seat while the session holds one, and forgets it when the session ends.
+void TellSeat(Session& s) {
+  const bool keep = s.core.HasSecret() && s.core.Phase() != ClientPhase::Ended;
+  const std::string secret = keep ? Hex(s.core.Secret(), SecretLength) : "";
+  if (secret == s.toldSecret) return;
+  s.toldSecret = secret;
+  TellPageSeat(s.core.Code(), secret.c_str());
+}
 std::unique_ptr<Session> session;
 std::string courtText;  // the status line as last drawn
 double startMs = 0;
@@ -149,6 +185,7 @@ void Pass() {
     s.announced = true;
     TellPageRoom(s.core.Code());
   }
+  TellSeat(s);
   const std::string text = StatusText(s.core, s.hosting);
   if (static_cast<int>(s.core.Phase()) != s.lastPhase) {
     s.lastPhase = static_cast<int>(s.core.Phase());
@@ -214,9 +251,35 @@ EMSCRIPTEN_KEEPALIVE int parvona_online_start(const char* url, const char* code)
   return 0;
 }
 
+// A reloaded tab's return to its seat: the code and the secret (hex) the tab kept. 0 when the
+// connection started.
+EMSCRIPTEN_KEEPALIVE int parvona_online_rejoin(const char* url, const char* code, const char* secretHex) {
+  uint8_t secret[SecretLength];
+  if (!emscripten_websocket_is_supported() || !code || !ValidRoomCode(code, std::strlen(code)) ||
+      !FromHex(secretHex, secret, SecretLength)) {
+    return 1;
+  }
+  auto s = std::make_unique<Session>();
+  s->url = url;
+  s->sim.Reset();
+  s->core.Rejoin(code, secret, NowMs());
+  session = std::move(s);
+  if (!Connect(*session)) {
+    session.reset();
+    return 1;
+  }
+  return 0;
+}
+
+// The browser is online again: a dropped session tries at once.
+EMSCRIPTEN_KEEPALIVE void parvona_online_retry_now() {
+  if (session) session->core.RetryNow();
+}
+
 // The page's leave button, and its test probes: the phase (ClientPhase), the confirmed tick,
-// the round trip, the score, player 2's x, rollbacks and stalls, player 1's x, and the status
-// line as the court last showed it.
+// the round trip, the score, player 2's x, rollbacks and stalls, player 1's x, this side (0 for
+// a spectator), how many watch, the drops this session came back from, and the status line as
+// the court last showed it.
 EMSCRIPTEN_KEEPALIVE void parvona_online_leave() {
   if (session) session->core.Leave();
 }
@@ -241,6 +304,12 @@ EMSCRIPTEN_KEEPALIVE int parvona_online_probe(int what) {
       return static_cast<int>(session->core.Stats().stalls);
     case 8:
       return static_cast<int>(session->sim.State().player1.x);
+    case 9:
+      return session->core.Side();
+    case 10:
+      return session->core.Watching();
+    case 11:
+      return session->core.Reconnects();
     default:
       return -1;
   }
