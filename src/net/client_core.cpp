@@ -82,7 +82,7 @@ void ClientCore::StartReconnecting() {
   phase_ = ClientPhase::Reconnecting;
   droppedAtMs_ = nowMs_;
   attemptAtMs_ = -1;
-  attemptLive_ = answered_ = resuming_ = false;
+  attemptLive_ = attemptOpen_ = answered_ = resuming_ = false;
   localBeforeDrop_ = lastLocal_;
   // What was on its way is lost with the connection; the server says what it holds.
   outgoing_.clear();
@@ -104,12 +104,14 @@ bool ClientCore::Reconnect(int64_t nowMs) {
   if (attemptAtMs_ >= 0) {
     const int64_t since = nowMs - attemptAtMs_;
     const int interval = attemptAtMs_ - droppedAtMs_ < RetryFastForMs ? RetryFastMs : RetrySlowMs;
-    if (since < interval || (attemptLive_ && since < AttemptMs)) return false;
+    // A connection that never opened went nowhere (a lost SYN waits a second for its retry);
+    // one that opened is the way back once the server answers.
+    if (since < interval || (attemptLive_ && attemptOpen_ && since < AttemptMs)) return false;
   }
   outgoing_.clear();
   attemptAtMs_ = lastReceiveMs_ = lastPingMs_ = nowMs;
   attemptLive_ = true;
-  answered_ = resuming_ = false;
+  attemptOpen_ = answered_ = resuming_ = false;
   Send(EncodeHello());
   Send(EncodeRejoin(code_, secret_));
   return true;
@@ -123,8 +125,12 @@ std::vector<std::vector<uint8_t>> ClientCore::TakeOutgoing() {
 void ClientCore::RetryNow() {
   if (phase_ == ClientPhase::Reconnecting && !answered_) {
     attemptAtMs_ = -1;
-    attemptLive_ = false;
+    attemptLive_ = attemptOpen_ = false;
   }
+}
+
+void ClientCore::TransportOpened() {
+  if (phase_ == ClientPhase::Reconnecting && attemptLive_) attemptOpen_ = true;
 }
 
 void ClientCore::FlushInput() {
@@ -177,7 +183,7 @@ void ClientCore::Finish(ClientEnd end, EndReason reason, std::string text) {
 
 void ClientCore::TransportClosed() {
   if (phase_ == ClientPhase::Reconnecting) {
-    attemptLive_ = answered_ = resuming_ = false;
+    attemptLive_ = attemptOpen_ = answered_ = resuming_ = false;
     return;
   }
   // A player's seat outlives its connection: the server keeps it for the rejoin secret.
@@ -315,7 +321,7 @@ void ClientCore::TakeOwnInput(const Message& m) {
     lastLocal_ = localBeforeDrop_;
   }
   localBeforeDrop_ = 0;
-  resuming_ = attemptLive_ = answered_ = false;
+  resuming_ = attemptLive_ = attemptOpen_ = answered_ = false;
   attemptAtMs_ = -1;
   phase_ = ClientPhase::Playing;
 }

@@ -92,6 +92,10 @@ class ClientCore {
   bool Reconnect(int64_t nowMs);
   // The network is back (the browser said so): the next attempt goes at once, not on schedule.
   void RetryNow();
+  // The transport's connection opened (its WebSocket handshake is done). While reconnecting, an
+  // attempt that has not opened by the time the next is due is given up for it; one that has
+  // opened gets AttemptMs for the server's answer.
+  void TransportOpened();
   // One beat of the local 10 ms clock, with the local player's held buttons (ButtonLeft...).
   // Returns 1 when a tick was stepped, 0 when waiting (not playing, or a stall).
   int Beat(uint8_t localButtons, int64_t nowMs);
@@ -177,7 +181,7 @@ class ClientCore {
   // Reconnecting: since when, the current attempt's start (-1: none), and whether the server
   // has answered it. Until the resumed state has the buttons the server holds, no beat steps.
   int64_t droppedAtMs_ = 0, attemptAtMs_ = -1;
-  bool attemptLive_ = false, answered_ = false, resuming_ = false;
+  bool attemptLive_ = false, attemptOpen_ = false, answered_ = false, resuming_ = false;
   uint32_t ownUntil_ = 0, localBeforeDrop_ = 0;
   int reconnects_ = 0;
   // A spectator: both sides' confirmed buttons, up to watchedUntil_.

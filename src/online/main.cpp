@@ -257,6 +257,7 @@ int main(int argc, char** argv) {
     ws.RunUntil(nextBeatUs);
     const int64_t nowUs = SteadyMicros();
     if (s.conn->Closed()) s.core.TransportClosed();
+    if (s.conn->Open()) s.core.TransportOpened();
     // A dropped player connects again on the core's schedule.
     if (s.core.Reconnect(nowUs / 1000) && !Connect(s, ws, o.url)) s.core.TransportClosed();
     // The beats the clock owes, at most a tenth of a second's worth after a pause.

@@ -176,12 +176,18 @@ TEST(Spectators, StepTheServersTicksFromWhenTheyComeAndTheirButtonsAreRefused) {
   ExpectNoMismatch(net);
 }
 
-// A player's link is cut for 5 s mid-match, once refusing connections, once losing every
-// packet: it comes back by itself, the match goes on where the server was, and every confirmed
-// tick agrees. A return takes well under a second once the link is back.
+// A player's link is cut for about 5 s mid-match (the ends fall at several points of the retry
+// cycle), once refusing connections, once losing every packet: it comes back by itself, the
+// match goes on where the server was, and every confirmed tick agrees. With 50 ms each way, play
+// goes on within a second of the link coming back while the client tries every 250 ms; a link
+// back just after that (a refused drop is noticed at once, so its 5 s end there) waits for the
+// next of the tries a second apart.
 TEST(Rejoin, ADroppedPlayerComesBackAndTheMatchGoesOn) {
-  for (auto cut : {Loopback::Peer::Cut::Refuse, Loopback::Peer::Cut::Silent}) {
-    const char* what = cut == Loopback::Peer::Cut::Refuse ? "refused" : "silent";
+  int64_t slowest = 0;
+  for (int run = 0; run < 8; ++run) {
+    const auto cut = run % 2 == 0 ? Loopback::Peer::Cut::Refuse : Loopback::Peer::Cut::Silent;
+    const int later = 70 * (run / 2);  // ms the cut lasts beyond 5 s
+    const std::string what = std::string(run % 2 == 0 ? "refused" : "silent") + " +" + std::to_string(later) + " ms";
     Loopback net({}, MakeToySim, 17);
     Players players(19);
     const auto [host, guest, code] = HostAndGuest(net, {50, 0});
@@ -190,13 +196,15 @@ TEST(Rejoin, ADroppedPlayerComesBackAndTheMatchGoesOn) {
     net.Run(DropSilenceMs + 500, std::ref(players));
     EXPECT_EQ(net.core(guest).Phase(), ClientPhase::Reconnecting) << what;
     EXPECT_GT(net.core(host).PeerDroppedSeconds(), 0) << what;
-    net.Run(5000 - DropSilenceMs - 500, std::ref(players));
+    net.Run(5000 - DropSilenceMs - 500 + later, std::ref(players));
     net.SetCut(guest, Loopback::Peer::Cut::None);
     const int64_t back = net.now();
     while (net.core(guest).Phase() != ClientPhase::Playing && net.now() - back < 5000) net.Run(10, std::ref(players));
     const int64_t tookMs = net.now() - back;
-    EXPECT_LE(tookMs, 1000 + 4 * 50) << what;  // the next attempt, then a round trip and the state
-    std::printf("%s cut: playing again %lld ms after the link came back\n", what, static_cast<long long>(tookMs));
+    const bool tryingFast = cut == Loopback::Peer::Cut::Silent || later == 0;
+    EXPECT_LE(tookMs, tryingFast ? 1000 : RetrySlowMs + 3 * 100) << what;
+    slowest = std::max(slowest, tookMs);
+    std::printf("%s cut: playing again %lld ms after the link came back\n", what.c_str(), static_cast<long long>(tookMs));
     net.Run(15000, std::ref(players));
     EXPECT_EQ(net.core(host).Phase(), ClientPhase::Playing) << what;
     EXPECT_EQ(net.core(host).PeerDroppedSeconds(), -1) << what;
@@ -206,6 +214,7 @@ TEST(Rejoin, ADroppedPlayerComesBackAndTheMatchGoesOn) {
     ExpectNoMismatch(net);
     EXPECT_TRUE(Logged(net, "side 2 came back")) << what;
   }
+  std::printf("the slowest return: %lld ms\n", static_cast<long long>(slowest));
 }
 
 // A secret that is not the seat's changes nothing (and counts as a wrong guess); a drop longer

@@ -92,6 +92,8 @@ void Loopback::Reopen(Peer& p) {
   }
   p.serverKnowsClosed = false;
   server_.Opened(p.id, "peer" + std::to_string(p.id), p.core->Path(), now_);
+  // Across a silent cut the handshake never completes.
+  if (p.cut == Peer::Cut::None) p.core->TransportOpened();
 }
 
 Loopback::Peer* Loopback::Find(ConnId conn) {

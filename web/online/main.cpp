@@ -167,6 +167,7 @@ void Pass() {
   Session& s = *session;
   PollEvents(s);
   if (s.closed) s.core.TransportClosed();
+  if (s.open && !s.closed) s.core.TransportOpened();
   // A dropped player connects again on the core's schedule.
   if (s.core.Reconnect(NowMs()) && !Connect(s)) s.closed = true;
   // The beats the clock owes, at most ten a frame (a tenth of a second's worth after a hidden tab).
