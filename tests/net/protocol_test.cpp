@@ -24,9 +24,47 @@ TEST(Protocol, EveryMessageParsesBackToItsFields) {
   EXPECT_EQ(m.version, ProtocolVersion);
   m = Parsed(EncodeJoin(code));
   EXPECT_EQ(std::string(m.code, RoomCodeLength), code);
-  m = Parsed(EncodeRoom(2, code));
+  uint8_t secret[SecretLength];
+  for (int i = 0; i < SecretLength; ++i) secret[i] = static_cast<uint8_t>(0xf0 + i);
+  m = Parsed(EncodeRoom(2, code, secret));
   EXPECT_EQ(m.side, 2);
   EXPECT_EQ(std::string(m.code, RoomCodeLength), code);
+  EXPECT_EQ(std::memcmp(m.secret, secret, SecretLength), 0);
+  m = Parsed(EncodeRoom(0, code));
+  EXPECT_EQ(m.side, 0);
+  EXPECT_EQ(m.secret[SecretLength - 1], 0);
+  m = Parsed(EncodeWatch(code));
+  EXPECT_EQ(m.kind, Kind::Watch);
+  EXPECT_EQ(std::string(m.code, RoomCodeLength), code);
+  m = Parsed(EncodeRejoin(code, secret));
+  EXPECT_EQ(m.kind, Kind::Rejoin);
+  EXPECT_EQ(std::string(m.code, RoomCodeLength), code);
+  EXPECT_EQ(std::memcmp(m.secret, secret, SecretLength), 0);
+  m = Parsed(EncodeStart("ABCDEFGHIJKLMNOPQRSTUVWXYZ"));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(m.payload), m.payloadSize), "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+  m = Parsed(EncodeStart(""));
+  EXPECT_EQ(m.payloadSize, 0u);
+  const uint8_t other[] = {4, 4, 0, 1, 2};
+  m = Parsed(EncodeSteps(70000, buttons, other, 5));
+  EXPECT_EQ(m.kind, Kind::Steps);
+  EXPECT_EQ(m.tick, 70000u);
+  EXPECT_EQ(m.count, 5);
+  EXPECT_EQ(std::memcmp(m.buttons, buttons, 5), 0);
+  EXPECT_EQ(std::memcmp(m.buttons2, other, 5), 0);
+  m = Parsed(EncodeWatching(300));
+  EXPECT_EQ(m.spectators, 300);
+  m = Parsed(EncodePeerDropped(20));
+  EXPECT_EQ(m.seconds, 20);
+  for (Kind bare : {Kind::Quick, Kind::Queued, Kind::PeerBack}) EXPECT_EQ(Parsed(EncodeBare(bare)).kind, bare);
+  const uint8_t encoding[] = {5, 6};
+  m = Parsed(EncodeResume(1000, 1040, encoding, 2));
+  EXPECT_EQ(m.tick, 1000u);
+  EXPECT_EQ(m.ownLast, 1040u);
+  ASSERT_EQ(m.payloadSize, 2u);
+  EXPECT_EQ(m.payload[1], 6);
+  m = Parsed(EncodeInput(Kind::OwnInput, 2, 1001, buttons, 2));
+  EXPECT_EQ(m.kind, Kind::OwnInput);
+  EXPECT_EQ(m.count, 2);
   m = Parsed(EncodeInput(Kind::PeerInput, 1, 0x01020304, buttons, 5));
   EXPECT_EQ(m.kind, Kind::PeerInput);
   EXPECT_EQ(m.tick, 0x01020304u);
@@ -101,6 +139,17 @@ TEST(Protocol, BadBytesAreNamed) {
       {{0x11, 1, 0, 0, 0}, ParseResult::BadLength},
       {{0x85, 1, 0, 0, 0}, ParseResult::BadLength},
       {{0x8f}, ParseResult::BadLength},
+      {{0x81, 3, 'A', 'B', 'C', 'D', 'E', 'F', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+       ParseResult::BadValue},                                   // side 3
+      {{0x81, 1, 'A', 'B', 'C', 'D', 'E', 'F'}, ParseResult::BadLength},  // no secret
+      {{0x06, 'A', 'B', 'C', 'D', 'E', 'F', 1, 2, 3}, ParseResult::BadLength},  // a secret cut short
+      {{0x89, 1, 0, 0, 0, 2, 0, 0, 0}, ParseResult::BadLength},  // side 2's buttons short
+      {{0x89, 1, 0, 0, 0, 1, 0, 8}, ParseResult::BadValue},      // a fourth button
+      {{0x89, 0, 0, 0, 0, 1, 0, 0}, ParseResult::BadValue},      // tick 0
+      {{0x8d, 10, 0, 0, 0, 9, 0, 0, 0, 1}, ParseResult::BadValue},  // its own buttons end before the state
+      {{0x8d, 10, 0, 0, 0, 10, 0, 0, 0}, ParseResult::BadLength},   // no state
+      {{0x8e, 1, 1, 0, 0, 0, 1, 0, 0, 0}, ParseResult::BadLength},  // no timing on its own buttons
+      {{0x04, 0}, ParseResult::BadLength},
   };
   for (const Case& c : cases) {
     Message m;
@@ -115,6 +164,32 @@ TEST(Protocol, AnotherVersionsHelloSaysWhichVersion) {
   Message m;
   EXPECT_EQ(ParseMessage(hello.data(), hello.size(), m), ParseResult::BadVersion);
   EXPECT_EQ(m.version, 7);
+}
+
+// Each request has its path, and a path names one request (with a valid code where it takes one).
+TEST(Protocol, PathsSayWhatAConnectionIsFor) {
+  struct Case {
+    const char* path;
+    Purpose purpose;
+  };
+  const Case cases[] = {
+      {"/ws/create", Purpose::Create},        {"/ws/quick", Purpose::Quick},
+      {"/ws/join/K7PQ2M", Purpose::Join},     {"/ws/watch/K7PQ2M", Purpose::Watch},
+      {"/ws/rejoin/K7PQ2M", Purpose::Rejoin}, {"/", Purpose::Unknown},
+      {"/ws/create/", Purpose::Unknown},      {"/ws/join/K7PQ2", Purpose::Unknown},
+      {"/ws/join/K7PQ2MM", Purpose::Unknown}, {"/ws/join/k7pq2m", Purpose::Unknown},
+      {"/ws/watch/", Purpose::Unknown},       {"/ws/join/../create", Purpose::Unknown},
+  };
+  for (const Case& c : cases) {
+    const ConnectionPath p = ParseConnectionPath(c.path);
+    EXPECT_EQ(p.purpose, c.purpose) << c.path;
+    if (c.purpose != Purpose::Unknown) {
+      EXPECT_EQ(PathFor(p.purpose, p.code), c.path);
+      EXPECT_STRNE(PurposeName(p.purpose), "nothing");
+    }
+  }
+  EXPECT_EQ(ConnectionUrl("ws://example.org:7373/", "/ws/quick"), "ws://example.org:7373/ws/quick");
+  EXPECT_EQ(ConnectionUrl("wss://example.org/parvona/", "/ws/create"), "wss://example.org/parvona/ws/create");
 }
 
 TEST(Protocol, RoomCodesUseOnlyTheirAlphabet) {
