@@ -66,6 +66,8 @@ bool ProxyProcess::Start(int toPort, int delayMs, int jitterMs, int seed) {
   return false;
 }
 
+bool ProxyProcess::Toggle(int signal) const { return pid > 0 && kill(pid, signal) == 0; }
+
 void ProxyProcess::Stop() {
   if (pid > 0) StopProcess(pid);
   pid = -1;
@@ -86,6 +88,27 @@ RunResult RunWithin(const std::vector<std::string>& argv, int timeoutMs) {
   result.output = ReadFile(output);
   std::filesystem::remove(output);
   return result;
+}
+
+bool BackgroundRun::Start(const std::vector<std::string>& argv, const std::string& output) {
+  outputPath = output;
+  pid = StartProcess(argv, ".", EnvironmentWith({}, {}), output);
+  return pid > 0;
+}
+
+RunResult BackgroundRun::Finish(int timeoutMs) {
+  RunResult result;
+  if (pid > 0 && !WaitForExit(pid, timeoutMs, &result.status)) {
+    StopProcess(pid);
+    result.status = -1;
+  }
+  pid = -1;
+  result.output = ReadFile(outputPath);
+  return result;
+}
+
+BackgroundRun::~BackgroundRun() {
+  if (pid > 0) StopProcess(pid);
 }
 
 std::vector<BotLine> BotLines(const std::string& output) {

@@ -26,6 +26,9 @@ struct ProxyProcess {
   pid_t pid = -1;
   int port = 0;
   bool Start(int toPort, int delayMs, int jitterMs, int seed);
+  // Cuts the link or heals it again: SIGUSR1 toggles refusing (every connection closed),
+  // SIGUSR2 toggles silence (every byte lost).
+  bool Toggle(int signal) const;
   void Stop();
   std::string Url() const { return "ws://127.0.0.1:" + std::to_string(port) + "/"; }
 };
@@ -37,6 +40,16 @@ std::vector<BotLine> BotLines(const std::string& output);
 // Runs a program to its end; one still running after timeoutMs is stopped (SIGTERM).
 struct RunResult;
 RunResult RunWithin(const std::vector<std::string>& argv, int timeoutMs);
+
+// A program the test watches while it runs; the destructor stops it if it is still there.
+struct BackgroundRun {
+  pid_t pid = -1;
+  std::string outputPath;
+  bool Start(const std::vector<std::string>& argv, const std::string& output);
+  // Waits up to timeoutMs for it to end; one still running then is stopped (status -1).
+  RunResult Finish(int timeoutMs);
+  ~BackgroundRun();
+};
 
 // A new empty folder under the temporary folder, removed by the destructor.
 struct TempDir {

@@ -2,6 +2,8 @@
 // whole matches, the hashes of every confirmed tick, the replays through parvona-trace.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -9,10 +11,13 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include <unistd.h>
 
+#include "net/protocol.h"
 #include "net_processes.h"
+#include "raw_ws.h"
 #include "support/child_process.h"
 
 namespace {
@@ -185,6 +190,188 @@ TEST(NetPlay, PacketsDroppedAtRandomStillGiveOneMatch) {
   EXPECT_GT(std::stoi(dropped[1].str()), 10) << "the rules dropped next to nothing";
   for (const BotLine& line : BotLines(run.output)) EXPECT_EQ(line.at("state_loads"), "0");
   CheckRooms(dir.path + "/hashes", dir.path + "/replays", log, 1u, false);
+}
+
+double MsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Reads the server's log every 20 ms until `pattern` is in it or timeoutMs passes: the first
+// match and its groups, none when it did not come.
+std::vector<std::string> WaitForLog(const ServerProcess& server, const std::regex& pattern, int timeoutMs) {
+  const auto start = std::chrono::steady_clock::now();
+  for (;;) {
+    const std::string log = server.Log();
+    std::smatch m;
+    if (std::regex_search(log, m, pattern)) return {m.begin(), m.end()};
+    if (MsSince(start) >= timeoutMs) return {};
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+// Watches room `code` as a spectator until the server has stepped `tick` (or timeoutMs has
+// passed); the newest tick it saw.
+uint32_t WatchUntil(int port, const std::string& code, uint32_t tick, int timeoutMs) {
+  RawWebSocket watcher;
+  if (!watcher.Open(port, 0, PathFor(Purpose::Watch, code.c_str()))) return 0;
+  if (!watcher.SendBinary(EncodeHello()) || !watcher.SendBinary(EncodeWatch(code.c_str()))) return 0;
+  const auto start = std::chrono::steady_clock::now();
+  uint32_t newest = 0;
+  std::vector<uint8_t> payload;
+  while (newest < tick && MsSince(start) < timeoutMs) {
+    Message m;
+    if (!watcher.Receive(payload, 100) || ParseMessage(payload.data(), payload.size(), m) != ParseResult::Ok) continue;
+    if (m.kind == Kind::State) newest = m.tick;
+    if (m.kind == Kind::Steps) newest = m.tick + m.count - 1;
+    if (m.kind == Kind::End) break;
+  }
+  return newest;
+}
+
+// How a room through a cut link went.
+struct CutRun {
+  std::string code;
+  RunResult bot;
+  std::string log;       // the server's, once it has stopped
+  bool dropped = false;  // the server saw the guest's seat drop while the link was cut
+  double returnMs = -1;  // from the heal to the server's "came back" line; -1 when none came
+};
+
+// One room of headless clients, the host connected directly and the guest through its own
+// parvona-netproxy; once the server has stepped 500 ticks, `signal` cuts the guest's link
+// for 5 s and heals it. The host leaves at tick 4000.
+void PlayThroughACut(const std::string& dir, int signal, const std::vector<std::string>& serverOptions, CutRun& run) {
+  std::filesystem::create_directories(dir + "/replays");
+  std::filesystem::create_directories(dir + "/hashes");
+  ServerProcess server;
+  std::vector<std::string> options{"--replays", dir + "/replays"};
+  options.insert(options.end(), serverOptions.begin(), serverOptions.end());
+  ASSERT_TRUE(server.Start(dir, options));
+  ProxyProcess guestLink;
+  struct StopBoth {
+    ServerProcess& server;
+    ProxyProcess& link;
+    ~StopBoth() {
+      link.Stop();
+      server.Stop();
+    }
+  } stopBoth{server, guestLink};
+  ASSERT_TRUE(guestLink.Start(server.port, 0, 0, 1));
+  BackgroundRun bot;
+  ASSERT_TRUE(bot.Start({PARVONA_BOT_BINARY, "--server", server.Url(), "--guest-server", guestLink.Url(), "--matches",
+                         "0", "--leave-at", "4000", "--speed", "10", "--hashes", dir + "/hashes", "--seconds", "120"},
+                        dir + "/bot.txt"));
+  std::vector<std::string> joined = WaitForLog(server, std::regex("room ([0-9A-Z]{6}) joined by"), 20000);
+  ASSERT_FALSE(joined.empty()) << server.Log();
+  run.code = joined[1];
+  ASSERT_GE(WatchUntil(server.port, run.code, 500, 20000), 500u) << "the room never reached tick 500\n" << server.Log();
+
+  const auto cut = std::chrono::steady_clock::now();
+  ASSERT_TRUE(guestLink.Toggle(signal));
+  // A refused link drops the seat at once, a silent one after the server's 3 s without a word.
+  run.dropped = !WaitForLog(server, std::regex("room " + run.code + " side 2 dropped"), 4900).empty();
+  std::this_thread::sleep_for(std::chrono::milliseconds(std::max(0, 5000 - static_cast<int>(MsSince(cut)))));
+  const auto heal = std::chrono::steady_clock::now();
+  ASSERT_TRUE(guestLink.Toggle(signal));
+  std::vector<std::string> back =
+      WaitForLog(server, std::regex("room " + run.code + " side 2 came back|room " + run.code + " ended"), 20000);
+  if (!back.empty() && back[0].find("came back") != std::string::npos) run.returnMs = MsSince(heal);
+
+  run.bot = bot.Finish(60000);
+  WaitForLog(server, std::regex("room " + run.code + " ended"), 5000);
+  EXPECT_EQ(server.Stop(), 0);
+  run.log = server.Log();
+}
+
+std::map<uint32_t, uint64_t> ByTick(const Hashes& h) { return {h.confirmed.begin(), h.confirmed.end()}; }
+
+struct LinkCut {
+  const char* name;
+  int signal;
+};
+
+// The guest's link cut for 5 s mid-match, refused (every connection closed at once) or
+// silent (every byte lost): the guest reconnects by itself, the server gives it its seat
+// back, the match goes on and both clients, the server and its replay agree on every tick.
+TEST(NetPlay, AGuestLinkCutForFiveSecondsComesBackAndEveryoneStillAgrees) {
+  const LinkCut cuts[] = {{"refused", SIGUSR1}, {"silent", SIGUSR2}};
+  for (const LinkCut& cut : cuts) {
+    SCOPED_TRACE(cut.name);
+    TempDir dir(std::string("parvona-net-cut-") + cut.name);
+    CutRun run;
+    ASSERT_NO_FATAL_FAILURE(PlayThroughACut(dir.path, cut.signal, {}, run));
+    EXPECT_EQ(run.bot.status, 0) << run.bot.output << run.log;
+    EXPECT_TRUE(run.dropped) << run.log;
+    std::smatch back;
+    ASSERT_TRUE(std::regex_search(run.log, back, std::regex("room " + run.code + " side 2 came back at tick ([0-9]+)")))
+        << run.log;
+    const uint32_t backTick = static_cast<uint32_t>(std::stoul(back[1].str()));
+    EXPECT_EQ(run.log.find("hash mismatch at"), std::string::npos) << run.log;
+    std::vector<BotLine> lines = BotLines(run.bot.output);
+    ASSERT_EQ(lines.size(), 2u) << run.bot.output;
+    EXPECT_EQ(lines[0].at("reconnects"), "0") << run.bot.output;
+    EXPECT_EQ(lines[1].at("reconnects"), "1") << run.bot.output;
+    std::printf("%s link: the guest came back %.0f ms after the link healed, at tick %u; reconnects=%s\n", cut.name,
+                run.returnMs, backTick, lines[1].at("reconnects").c_str());
+
+    // Every tick both clients confirmed has the same hash; the guest may have skipped a few
+    // around its return (it starts again from the server's state).
+    Hashes host = ReadHashes(dir.path + "/hashes/" + run.code + "-side1.txt");
+    Hashes guest = ReadHashes(dir.path + "/hashes/" + run.code + "-side2.txt");
+    std::map<uint32_t, uint64_t> hostTicks = ByTick(host), guestTicks = ByTick(guest);
+    ASSERT_EQ(hostTicks.size(), host.confirmed.size());
+    ASSERT_EQ(guestTicks.size(), guest.confirmed.size()) << "the guest confirmed a tick twice";
+    size_t common = 0, after = 0;
+    for (const auto& [tick, hash] : guestTicks) {
+      auto other = hostTicks.find(tick);
+      if (other == hostTicks.end()) continue;
+      ASSERT_EQ(other->second, hash) << "confirmed tick " << tick;
+      ++common;
+      if (tick > backTick) ++after;
+    }
+    EXPECT_GT(common, 3000u);
+    EXPECT_GT(after, 2000u) << "the match did not go on after the return at tick " << backTick;
+
+    std::vector<std::string> replays = Replays(dir.path + "/replays");
+    ASSERT_EQ(replays.size(), 1u);
+    std::smatch finalHash;
+    ASSERT_TRUE(
+        std::regex_search(run.log, finalHash, std::regex("room " + run.code + " ended: .*final hash ([0-9a-f]{16})")));
+    std::vector<uint64_t> trace = TraceHashes(replays[0]);
+    ASSERT_GT(trace.size(), backTick);
+    std::set<uint32_t> ends;
+    for (const std::string& over : host.serverOver) ends.insert(static_cast<uint32_t>(std::stoul(over)));
+    if (!ends.count(static_cast<uint32_t>(trace.size()))) {
+      EXPECT_EQ(trace.back(), std::stoull(finalHash[1].str(), nullptr, 16))
+          << "the replay does not end on the server's state";
+    }
+    for (const auto* ticks : {&hostTicks, &guestTicks}) {
+      for (const auto& [tick, hash] : *ticks) {
+        if (tick > trace.size() || ends.count(tick)) continue;
+        ASSERT_EQ(hash, trace[tick - 1]) << "the replay differs at tick " << tick;
+      }
+    }
+  }
+}
+
+// A cut longer than the server keeps the seat: the room ends for the host, the guest finds
+// it gone when it gets through again, and the bot reports the rooms as not ended cleanly.
+TEST(NetPlay, AGuestLinkCutLongerThanItsSeatIsKeptEndsTheRoom) {
+  TempDir dir("parvona-net-cut-long");
+  CutRun run;
+  ASSERT_NO_FATAL_FAILURE(PlayThroughACut(dir.path, SIGUSR1, {"--rejoin-seconds", "2"}, run));
+  EXPECT_TRUE(run.dropped) << run.log;
+  EXPECT_NE(run.log.find("room " + run.code + " ended: the other player left (dropped for 2 s)"), std::string::npos)
+      << run.log;
+  EXPECT_EQ(run.log.find("room " + run.code + " side 2 came back"), std::string::npos) << run.log;
+  EXPECT_LT(run.returnMs, 0);
+  // The bot's failure: neither client saw the end it calls clean (the host leaving).
+  EXPECT_EQ(run.bot.status, 1) << run.bot.output;
+  std::vector<BotLine> lines = BotLines(run.bot.output);
+  ASSERT_EQ(lines.size(), 2u) << run.bot.output;
+  EXPECT_EQ(lines[0].at("end"), "the other player left (dropped for 2 s)");
+  EXPECT_EQ(lines[1].at("end"), "no room " + run.code + " on this server");
+  EXPECT_EQ(lines[1].at("reconnects"), "1");
 }
 
 }  // namespace

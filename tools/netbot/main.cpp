@@ -122,7 +122,7 @@ void Report(const Client& c, double seconds, const Histogram& relay) {
   std::printf(
       "client room=%d side=%d code=%s ticks=%" PRId64 " confirmed=%u rollbacks=%" PRId64
       " depth_p50=%d depth_p95=%d depth_max=%d stalls=%" PRId64 " stall_ticks=%" PRId64 " sync_waits=%" PRId64
-      " correction_player=%.1f correction_ball=%.1f state_loads=%" PRId64
+      " correction_player=%.1f correction_ball=%.1f state_loads=%" PRId64 " reconnects=%d"
       " input_delay_max=%d rtt_ms=%d up_Bps=%.0f down_Bps=%.0f up_msgs=%.1f down_msgs=%.1f matches=%zu local_matches=%zu relay_p50_ms=%.1f"
       " relay_p99_ms=%.1f end=\"%s\"\n",
       c.room, c.side, c.core->Code(), s.ticks, c.core->ConfirmedTick(), s.rollbacks, Percentile(depths, 0.5),
@@ -135,7 +135,7 @@ void Report(const Client& c, double seconds, const Histogram& relay) {
         return top;
       }(),
       s.stalls, s.stallTicks, s.syncWaits, static_cast<double>(s.maxCorrectionPlayer),
-      static_cast<double>(s.maxCorrectionBall), s.stateLoads, s.maxInputDelay, s.rttMs,
+      static_cast<double>(s.maxCorrectionBall), s.stateLoads, c.core->Reconnects(), s.maxInputDelay, s.rttMs,
       static_cast<double>(c.conn->WireSent()) / seconds, static_cast<double>(c.conn->WireReceived()) / seconds,
       static_cast<double>(s.messagesSent) / seconds, static_cast<double>(s.messagesReceived) / seconds,
       c.core->ServerResults().size(), c.core->LocalResults().size(), relay.Percentile(0.5), relay.Percentile(0.99),
@@ -279,6 +279,7 @@ int main(int argc, char** argv) {
         continue;
       }
       if (c.conn->Closed()) c.core->TransportClosed();
+      if (c.conn->Open()) c.core->TransportOpened();
       // A dropped connection comes back on the core's schedule.
       if (c.core->Reconnect(nowMs())) connect(c, c.url);
       int64_t periodsNow = std::max<int64_t>(0, now - startUs - c.phaseUs) / periodUs;

@@ -1,6 +1,8 @@
 // parvona-netproxy: a TCP relay on 127.0.0.1 that holds every chunk for a seeded delay plus
 // jitter in each direction, keeping the order, so tests can give a link the round trip of a
-// real network (this kernel has no netem).
+// real network (this kernel has no netem). Signals cut the link on command: SIGUSR1 refuses
+// (every connection closed at once, new ones closed as soon as they come), SIGUSR2 silences
+// (connections stay, every byte is lost), each until the same signal comes again.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -27,7 +29,29 @@ namespace {
 const char* const Usage =
     "usage: parvona-netproxy --listen PORT --to PORT [--delay MS] [--jitter MS] [--seed N] [--seconds N]\n"
     "  relays 127.0.0.1:PORT to 127.0.0.1:TO, holding every chunk DELAY ms plus up to JITTER ms\n"
-    "  (seeded) in each direction, order kept; stops after SECONDS (default 3600)\n";
+    "  (seeded) in each direction, order kept; stops after SECONDS (default 3600)\n"
+    "  SIGUSR1 toggles refusing: every relayed connection is closed at once, both sides, and\n"
+    "  each new one is closed as soon as it is accepted, until the next SIGUSR1\n"
+    "  SIGUSR2 toggles silence: every byte either way is thrown away (connections stay open and\n"
+    "  new ones are accepted, but nothing gets through, closes neither), until the next SIGUSR2\n";
+
+// Counts of the signals so far: odd means the cut is on. Only the handler writes them.
+volatile sig_atomic_t refuseSignals = 0, silenceSignals = 0;
+// The write end of a pipe the main loop polls, so that a signal wakes it at once.
+int wakeWrite = -1;
+
+void OnCutSignal(int signal) {
+  const int saved = errno;
+  if (signal == SIGUSR1) {
+    refuseSignals = refuseSignals + 1;
+  } else {
+    silenceSignals = silenceSignals + 1;
+  }
+  const char byte = 0;
+  ssize_t written = write(wakeWrite, &byte, 1);
+  (void)written;  // a full pipe wakes the loop all the same
+  errno = saved;
+}
 
 int64_t NowUs() {
   using namespace std::chrono;
@@ -121,6 +145,19 @@ int main(int argc, char** argv) {
     return 2;
   }
   signal(SIGPIPE, SIG_IGN);
+  int wake[2];
+  if (pipe(wake) != 0) {
+    std::perror("parvona-netproxy: pipe");
+    return 1;
+  }
+  for (int fd : wake) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+  wakeWrite = wake[1];
+  struct sigaction cut {};
+  cut.sa_handler = OnCutSignal;
+  cut.sa_flags = SA_RESTART;
+  sigemptyset(&cut.sa_mask);
+  sigaction(SIGUSR1, &cut, nullptr);
+  sigaction(SIGUSR2, &cut, nullptr);
   int server = Listen(static_cast<int>(listenPort));
   if (server < 0) {
     std::fprintf(stderr, "parvona-netproxy: cannot listen on 127.0.0.1:%ld\n", listenPort);
@@ -134,8 +171,32 @@ int main(int argc, char** argv) {
     p.lastDueUs = std::max(p.lastDueUs, NowUs() + delayMs * 1000 + jitter);
     p.held.push_back(Chunk{p.lastDueUs, std::move(bytes)});
   };
+  bool refusing = false, silent = false;
+  auto closePair = [](Pair& pair) {
+    close(pair.up.from);
+    close(pair.up.to);
+    pair.dead = true;
+  };
   while (NowUs() < endUs) {
-    std::vector<pollfd> fds{{server, POLLIN, 0}};
+    const bool refuseNow = refuseSignals % 2 == 1, silentNow = silenceSignals % 2 == 1;
+    if (refuseNow != refusing) {
+      refusing = refuseNow;
+      std::fprintf(stderr, "parvona-netproxy: %s\n", refusing ? "refusing connections" : "accepting connections again");
+      if (refusing) {
+        for (auto& pair : pairs) closePair(*pair);
+        pairs.clear();
+      }
+    }
+    if (silentNow != silent) {
+      silent = silentNow;
+      std::fprintf(stderr, "parvona-netproxy: %s\n", silent ? "silent" : "relaying again");
+      // What was on its way is lost with the rest.
+      for (auto& pair : pairs) {
+        pair->up.held.clear();
+        pair->down.held.clear();
+      }
+    }
+    std::vector<pollfd> fds{{server, POLLIN, 0}, {wake[0], POLLIN, 0}};
     int64_t nextDue = NowUs() + 100000;
     for (auto& pair : pairs) {
       for (Pipe* p : {&pair->up, &pair->down}) {
@@ -146,9 +207,16 @@ int main(int argc, char** argv) {
     }
     int waitMs = static_cast<int>(std::max<int64_t>(0, (nextDue - NowUs() + 999) / 1000));
     poll(fds.data(), fds.size(), std::min(waitMs, 100));
+    if (fds[1].revents & POLLIN) {
+      char drained[64];
+      while (read(wake[0], drained, sizeof drained) > 0) {
+      }
+    }
     if (fds[0].revents & POLLIN) {
       int client = accept(server, nullptr, nullptr);
-      if (client >= 0) {
+      if (client >= 0 && refusing) {
+        close(client);
+      } else if (client >= 0) {
         int upstream = ConnectTo(static_cast<int>(toPort));
         if (upstream < 0) {
           close(client);
@@ -162,14 +230,14 @@ int main(int argc, char** argv) {
         }
       }
     }
-    size_t k = 1;
+    size_t k = 2;
     for (auto& pair : pairs) {
       for (Pipe* p : {&pair->up, &pair->down}) {
         if (k < fds.size() && (fds[k].revents & (POLLIN | POLLHUP | POLLERR)) && !p->readerClosed) {
           char buffer[16384];
           ssize_t n = read(p->from, buffer, sizeof buffer);
           if (n > 0) {
-            if (!p->writerGone) hold(*p, std::vector<char>(buffer, buffer + n));
+            if (!p->writerGone && !silent) hold(*p, std::vector<char>(buffer, buffer + n));
           } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
             p->readerClosed = true;
           }
@@ -190,14 +258,11 @@ int main(int argc, char** argv) {
           if (c.sent < c.bytes.size()) break;
           p->held.pop_front();
         }
-        // A side that closed closes the other once what it sent has gone through.
-        if (p->readerClosed && p->held.empty() && !p->writerGone) shutdown(p->to, SHUT_WR);
+        // A side that closed closes the other once what it sent has gone through; a silent
+        // link passes on no close either, until it speaks again.
+        if (p->readerClosed && p->held.empty() && !p->writerGone && !silent) shutdown(p->to, SHUT_WR);
       }
-      if (pair->up.Done() && pair->down.Done()) {
-        close(pair->up.from);
-        close(pair->up.to);
-        pair->dead = true;
-      }
+      if (pair->up.Done() && pair->down.Done()) closePair(*pair);
     }
     pairs.erase(std::remove_if(pairs.begin(), pairs.end(), [](const auto& p) { return p->dead; }), pairs.end());
   }
