@@ -23,17 +23,18 @@ namespace {
 
 const char* const Usage =
     "usage: parvona-netbot --server URL [--guest-server URL] [--rooms N] [--matches N] [--seconds N]\n"
-    "                      [--speed K] [--seed N] [--hashes DIR] [--leave-at TICK]\n"
+    "                      [--speed K] [--seed N] [--hashes DIR] [--leave-at TICK] [--spectators N]\n"
     "  plays N rooms (two clients each) against the server at URL (ws://HOST:PORT/); the guests\n"
     "  connect to --guest-server when given. A room ends when both clients have seen N matches\n"
     "  end, after SECONDS, or (--leave-at) when the host leaves at that tick. --speed K runs the\n"
     "  clients' clock K times as fast. --hashes writes every confirmed tick's hash per client\n  into "
-    "DIR/CODE-sideN.txt. On SIGTERM or SIGINT each host leaves as soon as its room plays, as\n"
-    "  at the end of SECONDS.\n";
+    "DIR/CODE-sideN.txt (a spectator's: CODE-watchK.txt). --spectators N watches each room with\n"
+    "  N more clients once it plays. On SIGTERM or SIGINT each host leaves as soon as its room\n"
+    "  plays, as at the end of SECONDS.\n";
 
 struct Options {
   std::string server, guestServer, hashes;
-  long rooms = 1, matches = 1, seconds = 600, speed = 1, seed = 1, leaveAt = 0;
+  long rooms = 1, matches = 1, seconds = 600, speed = 1, seed = 1, leaveAt = 0, spectators = 0;
 };
 
 bool ParseOptions(int argc, char** argv, Options& o) {
@@ -60,6 +61,8 @@ bool ParseOptions(int argc, char** argv, Options& o) {
       o.seed = n;
     } else if (number && name == "--leave-at") {
       o.leaveAt = n;
+    } else if (number && name == "--spectators" && n <= 64) {
+      o.spectators = n;
     } else {
       return false;
     }
@@ -88,7 +91,8 @@ struct Histogram {
 };
 
 struct Client {
-  int room = 0, side = 0;
+  int room = 0, side = 0;  // side 0: a spectator
+  int watcher = 0;         // a spectator's number in its room
   MatchSim sim;
   std::unique_ptr<ClientCore> core;
   std::unique_ptr<BotPolicy> policy;
@@ -143,7 +147,8 @@ void Report(const Client& c, double seconds, const Histogram& relay) {
 }
 
 bool WriteHashes(const Options& o, const Client& c) {
-  std::string path = o.hashes + "/" + c.core->Code() + "-side" + std::to_string(c.side) + ".txt";
+  std::string path = o.hashes + "/" + c.core->Code() +
+                     (c.side == 0 ? "-watch" + std::to_string(c.watcher) : "-side" + std::to_string(c.side)) + ".txt";
   std::ofstream out(path);
   for (const auto& [tick, hash] : c.confirmed) out << tick << ' ' << std::hex << hash << std::dec << '\n';
   for (const MatchResult& r : c.core->ServerResults()) {
@@ -235,6 +240,23 @@ int main(int argc, char** argv) {
       clients.push_back(std::move(c));
     }
   }
+  // Spectators come after every player, so that players keep their places (room r: 2r, 2r+1).
+  for (long r = 0; r < o.rooms; ++r) {
+    for (long k = 0; k < o.spectators; ++k) {
+      auto c = std::make_unique<Client>();
+      c->room = static_cast<int>(r);
+      c->watcher = static_cast<int>(k);
+      c->core = std::make_unique<ClientCore>(c->sim);
+      c->policy = std::make_unique<BotPolicy>(1, 0);
+      c->keepHashes = !o.hashes.empty();
+      c->other = clients[static_cast<size_t>(r) * 2].get();
+      Client* raw = c.get();
+      c->core->onConfirmed = [raw](uint32_t tick, uint64_t hash) {
+        if (raw->keepHashes) raw->confirmed.emplace_back(tick, hash);
+      };
+      clients.push_back(std::move(c));
+    }
+  }
   // Players' clocks are not in step: the clients' beats are spread evenly over the 10 ms,
   // as a crowd of real players' would be, rather than all falling at once.
   const int64_t periodUs = 10000;
@@ -270,10 +292,14 @@ int main(int argc, char** argv) {
       // in between its players' beats, so none waits for a whole round of a thousand clients.
       if (++served % 32 == 0) context.ServeReady();
       if (!c.conn) {
-        // The guest connects once its host knows the room's code.
+        // The guest connects once its host knows the room's code, spectators once it plays.
         if (c.side == 2 && c.other->core->Phase() == ClientPhase::Waiting) {
           c.core->Join(c.other->core->Code(), nowMs());
           connect(c, o.guestServer);
+        }
+        if (c.side == 0 && c.other->core->Phase() == ClientPhase::Playing) {
+          c.core->Watch(c.other->core->Code(), nowMs());
+          connect(c, o.server);
         }
         if (c.other->core->Phase() != ClientPhase::Ended) running = true;
         continue;
