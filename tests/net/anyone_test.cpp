@@ -217,9 +217,9 @@ TEST(Rejoin, ADroppedPlayerComesBackAndTheMatchGoesOn) {
   std::printf("the slowest return: %lld ms\n", static_cast<long long>(slowest));
 }
 
-// A secret that is not the seat's changes nothing (and counts as a wrong guess); a drop longer
-// than the server keeps the seat ends the room with the reason; a reloaded page comes back with
-// the secret alone.
+// A secret that is not the seat's changes nothing (and counts as a wrong guess), nor does one
+// already used; a reloaded page comes back with the secret alone; a drop longer than the server
+// keeps the seat ends the room with the reason.
 TEST(Rejoin, AForgedSecretChangesNothingAndTheSeatIsKeptOnlySoLong) {
   ServerLimits limits;
   limits.rejoinSeconds = 5;
@@ -251,8 +251,15 @@ TEST(Rejoin, AForgedSecretChangesNothingAndTheSeatIsKeptOnlySoLong) {
   EXPECT_EQ(net.core(reloaded).Phase(), ClientPhase::Playing);
   EXPECT_EQ(net.core(reloaded).Side(), 2);
   ExpectAgrees(net, host, reloaded, 200);
-  // The old secret no longer holds the seat: each return gets a new one.
+  // The old secret no longer holds the seat: each return gets a new one, and the used one is
+  // refused like a forged one, with the room playing on.
   EXPECT_FALSE(std::equal(secret, secret + SecretLength, net.core(reloaded).Secret()));
+  const int replayer = net.AddRaw(PathFor(Purpose::Rejoin, code.c_str()));
+  net.SendRaw(replayer, EncodeHello());
+  net.SendRaw(replayer, EncodeRejoin(code.c_str(), secret));
+  net.Run(500, std::ref(players));
+  EXPECT_EQ(EndReasonOf(net.peer(replayer)), static_cast<int>(EndReason::BadSecret));
+  EXPECT_EQ(net.core(reloaded).Phase(), ClientPhase::Playing);
 
   net.Disconnect(reloaded);
   net.Run(limits.rejoinSeconds * 1000 + 1000, std::ref(players));
