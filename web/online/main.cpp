@@ -76,9 +76,11 @@ bool FromHex(const char* text, uint8_t* bytes, int size) {
   return true;
 }
 
-// The page keeps the seat while the session holds one, and forgets it when the session ends.
+// The page keeps the seat while a match holds it (a waiting room ends when its host goes), and
+// forgets it when the session ends.
 void TellSeat(Session& s) {
-  const bool keep = s.core.HasSecret() && s.core.Phase() != ClientPhase::Ended;
+  const ClientPhase phase = s.core.Phase();
+  const bool keep = s.core.HasSecret() && (phase == ClientPhase::Playing || phase == ClientPhase::Reconnecting);
   const std::string secret = keep ? Hex(s.core.Secret(), SecretLength) : "";
   if (secret == s.toldSecret) return;
   s.toldSecret = secret;
