@@ -62,7 +62,7 @@ class Reader {
 
 }  // namespace
 
-std::vector<uint8_t> WriteReplay(const Replay& r) {
+std::vector<uint8_t> WriteReplay(const ReplayFile& r) {
   std::vector<uint8_t> runs;
   uint32_t runCount = 0;
   for (uint32_t t = 0; t < r.Ticks();) {
@@ -92,8 +92,8 @@ std::vector<uint8_t> WriteReplay(const Replay& r) {
   return out;
 }
 
-ReplayError ReadReplay(const uint8_t* data, size_t size, Replay& replay) {
-  replay = Replay{};
+ReplayError ReadReplay(const uint8_t* data, size_t size, ReplayFile& replay) {
+  replay = ReplayFile{};
   if (size > MaxReplayBytes) return ReplayError::TooLarge;
   if (size < 4) return ReplayError::Truncated;
   if (std::memcmp(data, ReplayMagic, 4) != 0) return ReplayError::NotAReplay;
@@ -113,7 +113,7 @@ ReplayError ReadReplay(const uint8_t* data, size_t size, Replay& replay) {
   // takes at least two bytes, every mark seven.
   if (ticks > MaxReplayTicks || runs > ticks || marks > 2 * ticks) return ReplayError::BadCounts;
   if (runs * 2 + marks * MarkBytes > in.Left()) return ReplayError::Truncated;
-  Replay r;
+  ReplayFile r;
   r.stateEncoding = static_cast<uint16_t>(encoding);
   r.startUtc = static_cast<int64_t>(start);
   r.finalHash = hash;

@@ -15,6 +15,10 @@ constexpr size_t MaxReplayBytes = 32u << 20;
 // A day of play at 100 ticks a second.
 constexpr uint32_t MaxReplayTicks = 24u * 3600u * 100u;
 
+// The game's own button numbers in two-player mode for each side's left, right and jump: the
+// trace tool's scripts name buttons by them.
+constexpr int GameButtons[2][3] = {{2, 6, 10}, {12, 13, 11}};
+
 struct ReplayMark {
   enum class Kind : uint8_t { Point = 1, Match = 2 };
   uint32_t tick;  // the mark is after this tick
@@ -22,7 +26,7 @@ struct ReplayMark {
   uint8_t points1, points2;  // the score then (a match's final score)
 };
 
-struct Replay {
+struct ReplayFile {
   uint16_t stateEncoding = 0;  // the match state's encoding version of the game that played it
   int64_t startUtc = 0;        // seconds since 1970
   uint64_t finalHash = 0;      // the state's hash after the last tick
@@ -31,7 +35,7 @@ struct Replay {
   uint32_t Ticks() const { return static_cast<uint32_t>(buttons1.size()); }
 };
 
-std::vector<uint8_t> WriteReplay(const Replay& replay);
+std::vector<uint8_t> WriteReplay(const ReplayFile& replay);
 
 enum class ReplayError {
   None,
@@ -45,6 +49,6 @@ enum class ReplayError {
 };
 
 // Reads a whole file; on failure `replay` is left empty and the error says why.
-ReplayError ReadReplay(const uint8_t* data, size_t size, Replay& replay);
+ReplayError ReadReplay(const uint8_t* data, size_t size, ReplayFile& replay);
 // In words for people: "the replay file is cut short", ...
 std::string ReplayErrorText(ReplayError error);

@@ -10,14 +10,15 @@
 #include <system_error>
 
 #include "net/protocol.h"
+#include "replay/replay_file.h"
 
 namespace {
 
 // The game's button numbers in two-player mode, as the trace script names them.
-void AppendButtons(std::string& line, uint8_t buttons, int left, int right, int jump) {
-  if (buttons & ButtonLeft) line += " " + std::to_string(left);
-  if (buttons & ButtonRight) line += " " + std::to_string(right);
-  if (buttons & ButtonJump) line += " " + std::to_string(jump);
+void AppendButtons(std::string& line, uint8_t buttons, const int (&numbers)[3]) {
+  if (buttons & ButtonLeft) line += " " + std::to_string(numbers[0]);
+  if (buttons & ButtonRight) line += " " + std::to_string(numbers[1]);
+  if (buttons & ButtonJump) line += " " + std::to_string(numbers[2]);
 }
 
 }  // namespace
@@ -35,8 +36,8 @@ std::string Replay::Script(const std::vector<std::string>& comments) const {
   for (const std::string& comment : comments) text += "# " + comment + "\n";
   for (const Change& change : changes_) {
     std::string line = std::to_string(change.tick) + " hold";
-    AppendButtons(line, change.buttons1, 2, 6, 10);
-    AppendButtons(line, change.buttons2, 12, 13, 11);
+    AppendButtons(line, change.buttons1, GameButtons[0]);
+    AppendButtons(line, change.buttons2, GameButtons[1]);
     text += line + "\n";
   }
   return text;

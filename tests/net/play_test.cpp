@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -15,7 +16,10 @@
 
 #include <unistd.h>
 
+#include "court/state_codec.h"
+#include "net/match_sim.h"
 #include "net/protocol.h"
+#include "replay/replay_file.h"
 #include "net_processes.h"
 #include "raw_ws.h"
 #include "support/child_process.h"
@@ -121,6 +125,72 @@ void CheckRooms(const std::string& hashDir, const std::string& replayDir, const 
     }
     EXPECT_GT(compared, 1000u) << code;
   }
+}
+
+// A replay file steps in the trace tool, tick by tick, through the states the server's match went
+// through, and must end on its final hash; one that does not, or is not a replay, is refused.
+TEST(ReplayFiles, TheTraceToolStepsThemToTheirFinalHashAndRefusesTheRest) {
+  TempDir dir("parvona-replay-trace");
+  std::unique_ptr<NetSim> sim = MakeMatchSim();
+  sim->Reset();
+  ReplayFile replay;
+  replay.stateEncoding = StateEncodingVersion;
+  std::vector<uint64_t> hashes;
+  std::mt19937_64 random(5);
+  uint8_t held[2] = {0, 0};
+  for (uint32_t t = 1; t <= 2500; ++t) {
+    for (uint8_t& b : held) {
+      if (random() % 20 == 0) b = static_cast<uint8_t>(random() % 8);
+    }
+    sim->Advance(held[0], held[1], false);
+    replay.buttons1.push_back(held[0]);
+    replay.buttons2.push_back(held[1]);
+    hashes.push_back(sim->Hash());
+  }
+  replay.finalHash = hashes.back();
+  auto write = [&](const std::string& name, const std::vector<uint8_t>& bytes) {
+    const std::string path = dir.path + "/" + name;
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+    return path;
+  };
+  auto trace = [](const std::string& path) {
+    return RunWithin({PARVONA_TRACE_BINARY, "-C", PARVONA_SOURCE_DIR, "--hash", "--replay", path}, 120000);
+  };
+  RunResult run = trace(write("match.pvr", WriteReplay(replay)));
+  EXPECT_EQ(run.status, 0) << run.output.substr(0, 500);
+  std::vector<uint64_t> traced;
+  std::istringstream lines(run.output);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0]))) {
+      traced.push_back(std::stoull(line.substr(line.rfind(' ') + 1), nullptr, 16));
+    }
+  }
+  EXPECT_EQ(traced, hashes);
+
+  struct Refusal {
+    const char* what;
+    ReplayFile file;
+    int status;
+    const char* says;
+  };
+  ReplayFile wrongEnd = replay, otherGame = replay;
+  wrongEnd.finalHash ^= 1;
+  otherGame.stateEncoding = StateEncodingVersion + 1;
+  const Refusal refusals[] = {
+      {"another final hash", wrongEnd, 1, "not this game's match"},
+      {"another state encoding", otherGame, 2, "played by another version of the game"},
+  };
+  for (const Refusal& r : refusals) {
+    run = trace(write("refused.pvr", WriteReplay(r.file)));
+    EXPECT_EQ(run.status, r.status) << r.what;
+    EXPECT_NE(run.output.find(r.says), std::string::npos) << r.what << ": " << run.output.substr(0, 300);
+  }
+  std::vector<uint8_t> cut = WriteReplay(replay);
+  cut.resize(cut.size() - 5);
+  run = trace(write("cut.pvr", cut));
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.output.find("the replay file is cut short"), std::string::npos) << run.output.substr(0, 300);
 }
 
 TEST(NetPlay, WholeMatchesAgreeOnEveryConfirmedTickAndTheReplaysEndOnTheServersState) {

@@ -1,4 +1,4 @@
-// Replay files: what is written reads back the same, runs keep the file small, and every
+// ReplayFile files: what is written reads back the same, runs keep the file small, and every
 // malformed file is refused with its reason, never read past its end.
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 namespace {
 
 // A room's buttons as players hold them: each side keeps its buttons for a while, then others.
-Replay Played(uint32_t ticks, uint64_t seed) {
+ReplayFile Played(uint32_t ticks, uint64_t seed) {
   std::mt19937_64 random(seed);
-  Replay r;
+  ReplayFile r;
   r.stateEncoding = 1;
   r.startUtc = 1797552000;  // 2026-12-18T00:00:00Z
   r.finalHash = 0x0123456789abcdefull;
@@ -32,7 +32,7 @@ Replay Played(uint32_t ticks, uint64_t seed) {
   return r;
 }
 
-void ExpectSame(const Replay& a, const Replay& b) {
+void ExpectSame(const ReplayFile& a, const ReplayFile& b) {
   EXPECT_EQ(a.stateEncoding, b.stateEncoding);
   EXPECT_EQ(a.startUtc, b.startUtc);
   EXPECT_EQ(a.finalHash, b.finalHash);
@@ -49,10 +49,10 @@ void ExpectSame(const Replay& a, const Replay& b) {
 
 TEST(ReplayFile, ReadsBackWhatWasWrittenAndStaysSmall) {
   for (uint32_t ticks : {0u, 1u, 127u, 128u, 6000u, 180000u}) {
-    Replay written = Played(ticks, ticks + 1);
+    ReplayFile written = Played(ticks, ticks + 1);
     if (ticks == 0) written.marks.clear();
     const std::vector<uint8_t> bytes = WriteReplay(written);
-    Replay read;
+    ReplayFile read;
     ASSERT_EQ(ReadReplay(bytes.data(), bytes.size(), read), ReplayError::None) << ticks;
     ExpectSame(read, written);
     if (ticks == 6000) {
@@ -62,11 +62,11 @@ TEST(ReplayFile, ReadsBackWhatWasWrittenAndStaysSmall) {
     }
   }
   // A run longer than a LEB128 byte holds, and one that fills the day.
-  Replay idle;
+  ReplayFile idle;
   idle.buttons1.assign(MaxReplayTicks, 0);
   idle.buttons2.assign(MaxReplayTicks, 4);
   const std::vector<uint8_t> bytes = WriteReplay(idle);
-  Replay read;
+  ReplayFile read;
   ASSERT_EQ(ReadReplay(bytes.data(), bytes.size(), read), ReplayError::None);
   EXPECT_EQ(read.Ticks(), MaxReplayTicks);
   EXPECT_EQ(read.buttons2.back(), 4);
@@ -108,7 +108,7 @@ TEST(ReplayFile, MalformedFilesAreRefusedWithTheirReason) {
       {"a mark of no kind", with(good.size() - 3, {9}), ReplayError::BadValue},
   };
   for (const Case& c : cases) {
-    Replay read;
+    ReplayFile read;
     read.finalHash = 1;
     EXPECT_EQ(ReadReplay(c.bytes.data(), c.bytes.size(), read), c.error) << c.what;
     EXPECT_EQ(read.Ticks(), 0u) << c.what;
@@ -116,7 +116,7 @@ TEST(ReplayFile, MalformedFilesAreRefusedWithTheirReason) {
     EXPECT_FALSE(ReplayErrorText(c.error).empty());
   }
   // A file of a gigabyte is refused by its size, before a byte of it is looked at.
-  Replay read;
+  ReplayFile read;
   EXPECT_EQ(ReadReplay(good.data(), size_t{1} << 30, read), ReplayError::TooLarge);
   EXPECT_EQ(ReplayErrorText(ReplayError::TooLarge), "the file is too large to be a replay (more than 32 MiB)");
 }

@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <string>
 
 #include "app/buttons.h"
@@ -17,7 +19,9 @@
 #include "app/mainloop.h"
 #include "app/match.h"
 #include "app/startup.h"
+#include "court/state_codec.h"
 #include "options.h"
+#include "replay/replay_file.h"
 #include "script.h"
 #include "trace_line.h"
 #include "version.h"
@@ -40,6 +44,54 @@ bool LoadScript(const std::string& path, std::vector<ScriptEvent>& events) {
   }
   if (!parsed) std::fprintf(stderr, "parvona-trace: %s\n", error.c_str());
   return parsed;
+}
+
+// A replay file as the trace's script: a hold whenever either side's buttons change, in the
+// game's two-player button numbers, for the file's ticks. False, having said why, when the file
+// is not a replay this game can step.
+bool LoadReplay(const std::string& path, TraceOptions& options, std::vector<ScriptEvent>& events, uint64_t& finalHash) {
+  std::error_code error;
+  const auto size = std::filesystem::file_size(path, error);
+  if (error) {
+    std::fprintf(stderr, "parvona-trace: cannot read replay %s\n", path.c_str());
+    return false;
+  }
+  ReplayFile replay;
+  ReplayError result = ReplayError::TooLarge;
+  if (size <= MaxReplayBytes) {
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    result = file.bad() ? ReplayError::Truncated : ReadReplay(bytes.data(), bytes.size(), replay);
+  }
+  if (result != ReplayError::None) {
+    std::fprintf(stderr, "parvona-trace: %s: %s\n", path.c_str(), ReplayErrorText(result).c_str());
+    return false;
+  }
+  if (replay.stateEncoding != StateEncodingVersion) {
+    std::fprintf(stderr,
+                 "parvona-trace: %s: played by another version of the game (its match state's encoding is %u, this "
+                 "game's %u): its steps here would not be the match\n",
+                 path.c_str(), replay.stateEncoding, StateEncodingVersion);
+    return false;
+  }
+  options.twoPlayer = true;
+  options.ticks = replay.Ticks();
+  finalHash = replay.finalHash;
+  uint8_t last1 = 0, last2 = 0;
+  for (uint32_t t = 1; t <= replay.Ticks(); ++t) {
+    const uint8_t b1 = replay.buttons1[t - 1], b2 = replay.buttons2[t - 1];
+    if (b1 == last1 && b2 == last2) continue;
+    ScriptEvent hold{t, ScriptAction::Hold, {}};
+    for (int side = 0; side < 2; ++side) {
+      for (int k = 0; k < 3; ++k) {
+        if ((side == 0 ? b1 : b2) >> k & 1) hold.buttons.push_back(GameButtons[side][k]);
+      }
+    }
+    events.push_back(std::move(hold));
+    last1 = b1;
+    last2 = b2;
+  }
+  return true;
 }
 
 // A button going down or up, as the game hears it from the device.
@@ -121,6 +173,8 @@ int main(int argc, char** argv) {
   }
   std::vector<ScriptEvent> events;
   if (!LoadScript(options.script, events)) return 2;
+  uint64_t finalHash = 0;
+  if (!options.replay.empty() && !LoadReplay(options.replay, options, events, finalHash)) return 2;
 
   // Headless whatever the caller's environment says: no window, no sound card.
   setenv("SDL_VIDEODRIVER", "dummy", 1);
@@ -141,6 +195,13 @@ int main(int argc, char** argv) {
     while (!driver.Finished() && RunPass(ctx, driver) == Flow::GoOn) {
     }
     status = driver.Status();
+  }
+  // A replay's last state is the one the server reached, or the file is not this game's match.
+  if (!options.replay.empty() && status == 0 && HashState(ctx.match) != finalHash) {
+    std::fprintf(stderr, "parvona-trace: %s ends on hash %016llx, not the file's %016llx: not this game's match\n",
+                 options.replay.c_str(), static_cast<unsigned long long>(HashState(ctx.match)),
+                 static_cast<unsigned long long>(finalHash));
+    status = 1;
   }
   std::fflush(stdout);
   SetPlaySoundHook(nullptr);

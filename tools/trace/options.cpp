@@ -6,6 +6,9 @@
 const char* const TraceUsage =
     "usage: parvona-trace [-C DIR] [--ticks N] [--mode vscpu|twoplayer] [--script FILE|-]\n"
     "                     [--ticks-per-pass K] [--shot TICK:PATH.bmp]... [--hash]\n"
+    "       parvona-trace [-C DIR] --replay FILE [--ticks-per-pass K] [--shot TICK:PATH.bmp]... [--hash]\n"
+    "         steps a replay file's buttons in two-player mode to its last tick, and ends with\n"
+    "         status 1 when that does not reach the file's final hash\n"
     "       parvona-trace --version\n";
 
 namespace {
@@ -40,6 +43,9 @@ bool ParseOptions(int argc, char** argv, TraceOptions& options) {
     } else if (option == "--script") {
       if (value.empty()) return false;
       options.script = value;
+    } else if (option == "--replay") {
+      if (value.empty()) return false;
+      options.replay = value;
     } else if (option == "--ticks-per-pass") {
       if (!ParseNumber(value, 1, MaxCount, options.ticksPerPass)) return false;
     } else if (option == "--shot") {
@@ -50,5 +56,6 @@ bool ParseOptions(int argc, char** argv, TraceOptions& options) {
       return false;
     }
   }
-  return true;
+  // A replay says its mode, its ticks and its buttons itself.
+  return options.replay.empty() || options.script.empty();
 }

@@ -14,6 +14,7 @@ struct TraceOptions {
   int64_t ticks = 1000;
   bool twoPlayer = false;
   std::string script;  // empty: nothing held, no events; "-": standard input
+  std::string replay;  // a replay file: two players, its ticks, its buttons
   int64_t ticksPerPass = 1;
   std::vector<Shot> shots;
   bool hash = false;  // each line ends with the state's hash
