@@ -117,8 +117,8 @@ ReplayError ReadReplay(const uint8_t* data, size_t size, ReplayFile& replay) {
   r.stateEncoding = static_cast<uint16_t>(encoding);
   r.startUtc = static_cast<int64_t>(start);
   r.finalHash = hash;
-  r.buttons1.reserve(ticks);
-  r.buttons2.reserve(ticks);
+  r.buttons1.reserve(static_cast<size_t>(ticks));
+  r.buttons2.reserve(static_cast<size_t>(ticks));
   for (uint64_t k = 0; k < runs; ++k) {
     uint64_t both = 0;
     uint32_t length = 0;

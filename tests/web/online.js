@@ -196,7 +196,9 @@ async function anyone({open, probe, courtText, fastClock, browsers, server, prob
     await fastClock(spectator);
     await until('the spectator watching', 20000, async () =>
       (await probe(spectator, 0)) === 3 && (await probe(spectator, 9)) === 0);
-    assert.match(await courtText(spectator), new RegExp('^room ' + code + ' - watching$'));
+    // The status line is the one last drawn: a frame after the phase changed, later on a busy machine.
+    await until('the spectator\'s court to say so', 5000, async () =>
+      new RegExp('^room ' + code + ' - watching$').test(await courtText(spectator)));
     await until('the players to see it', 10000, async () => /- 1 watching$/.test(await courtText(player)));
     const before = await probe(spectator, 8);
     const tickBefore = await probe(spectator, 1);
@@ -273,7 +275,9 @@ async function main() {
     await host.waitForSelector('#play-online:not([hidden])', {timeout: 10000});
     await host.click('#play-online');
     await until('the online page', 10000, () => host.evaluate(() => location.pathname.endsWith('online.html')));
-    await until('the module', 30000, () => host.evaluate(() => !document.getElementById('online-create').disabled &&
+    // The location changes before the new document has its buttons.
+    await until('the module', 30000, () => host.evaluate(() => !!document.getElementById('online-create') &&
+        !document.getElementById('online-create').disabled &&
         !!(window.Module && Module._parvona_online_start && document.getElementById('loading').hidden)));
     await fastClock(host);
     await host.click('#online-create');
