@@ -22,6 +22,12 @@ class MatchSim : public NetSim {
   bool MatchEnded(uint8_t& points1, uint8_t& points2) const override;
 
   const MatchState& State() const { return state_; }
+  // Puts a saved match back, as if nothing had been stepped since.
+  void Restore(const MatchState& state) {
+    state_ = state;
+    events_.Clear();
+    ended_ = false;
+  }
   // The last tick's events, and whether it was a tick stepped again (whose sounds were played).
   const TickEvents& Events() const { return events_; }
   bool Replaying() const { return replaying_; }
