@@ -46,6 +46,13 @@ void ApplyTickEvents(GameContext& ctx, const TickEvents& events, const MatchSpri
   }
 }
 
+void HearTwoPlayerTick(GameContext& ctx, const TickEvents& events, bool matchEnded) {
+  // Two-player play never switches modes, so the tick's pictures never change.
+  const MatchSprites none{};
+  ApplyTickEvents(ctx, events, none, 0);
+  if (matchEnded) PlaySound(SoundId::MatchOver);
+}
+
 void RunTick(GameContext& ctx) {
   TickInput input;
   GatherTickInput(ctx, input);

@@ -25,5 +25,8 @@ void RunTick(GameContext& ctx);
 // What a stepped tick's events do in the game, in their order: the sounds, and for a
 // mode switch the new mode's court and the new match's pictures (`made` of `fresh`).
 void ApplyTickEvents(GameContext& ctx, const TickEvents& events, const MatchSprites& fresh, int made);
+// A two-player tick heard as it is played online and in replays: no mode switch, and the end
+// of a match announced when the tick ended one.
+void HearTwoPlayerTick(GameContext& ctx, const TickEvents& events, bool matchEnded);
 // The end of a main-loop pass: a finished match gives way to a new one.
 void EndMatchIfOver(GameContext& ctx);

@@ -8,7 +8,7 @@
 namespace {
 
 constexpr int FirstChar = 32, CharCount = 95;
-constexpr int GlyphWidth = 12, GlyphHeight = 16;
+constexpr int GlyphWidth = CourtStatus::GlyphWidth, GlyphHeight = CourtStatus::GlyphHeight;
 constexpr int Bottom = 480 - 6;
 
 }  // namespace
@@ -38,11 +38,16 @@ void CourtStatus::Draw(SDL_Surface* screen, const std::string& text) const {
   SDL_Rect band{static_cast<Sint16>(x0 - 4), static_cast<Sint16>(y0 - 2), static_cast<Uint16>(count * GlyphWidth + 8),
                 static_cast<Uint16>(GlyphHeight + 4)};
   SDL_FillRect(screen, &band, SDL_MapRGB(screen->format, 16, 16, 32));
-  for (int i = 0; i < count; ++i) {
-    int c = static_cast<unsigned char>(text[static_cast<size_t>(i)]) - FirstChar;
+  DrawText(screen, x0, y0, text.substr(0, static_cast<size_t>(count)));
+}
+
+void CourtStatus::DrawText(SDL_Surface* screen, int x, int y, const std::string& text) const {
+  if (!font_ || !screen) return;
+  for (size_t i = 0; i < text.size() && x + static_cast<int>(i) * GlyphWidth < screen->w; ++i) {
+    int c = static_cast<unsigned char>(text[i]) - FirstChar;
     if (c < 0 || c >= CharCount) c = '?' - FirstChar;
     SDL_Rect from{static_cast<Sint16>(c * GlyphWidth), 0, GlyphWidth, GlyphHeight};
-    SDL_Rect to{static_cast<Sint16>(x0 + i * GlyphWidth), static_cast<Sint16>(y0), 0, 0};
+    SDL_Rect to{static_cast<Sint16>(x + static_cast<int>(i) * GlyphWidth), static_cast<Sint16>(y), 0, 0};
     SDL_BlitSurface(font_, &from, screen, &to);
   }
 }

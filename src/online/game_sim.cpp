@@ -3,15 +3,11 @@
 
 #include "app/context.h"
 #include "app/match.h"
-#include "present/sound.h"
 
 void GameSim::Advance(uint8_t buttons1, uint8_t buttons2, bool replaying) {
   MatchSim::Advance(buttons1, buttons2, replaying);
   // A tick stepped again after a late message was already heard.
   if (replaying) return;
-  // Online play never switches modes, so the tick's pictures never change.
-  const MatchSprites none{};
-  ApplyTickEvents(ctx_, Events(), none, 0);
   uint8_t points1 = 0, points2 = 0;
-  if (MatchEnded(points1, points2)) PlaySound(SoundId::MatchOver);
+  HearTwoPlayerTick(ctx_, Events(), MatchEnded(points1, points2));
 }

@@ -94,7 +94,7 @@ void ReplayViewer::Command(ViewerCommand command) {
   if (tick_ >= Ticks()) paused_ = true;
 }
 
-int ReplayViewer::Play(int64_t elapsedUs, const std::function<void(const TickEvents&)>& each) {
+int ReplayViewer::Play(int64_t elapsedUs, const std::function<void(const TickEvents&, bool)>& each) {
   if (paused_) return 0;
   owedQuarterUs_ += std::clamp<int64_t>(elapsedUs, 0, TickUs * 10) * ViewerSpeedQuarters[speed_];
   int stepped = 0;
@@ -102,7 +102,10 @@ int ReplayViewer::Play(int64_t elapsedUs, const std::function<void(const TickEve
     owedQuarterUs_ -= 4 * TickUs;
     StepOne();
     ++stepped;
-    if (each) each(sim_.Events());
+    if (each) {
+      uint8_t points1 = 0, points2 = 0;
+      each(sim_.Events(), sim_.MatchEnded(points1, points2));
+    }
   }
   if (tick_ >= Ticks()) {
     paused_ = true;

@@ -75,8 +75,9 @@ class ReplayViewer {
   // Sounds belong to the game's own speed only.
   bool Audible() const { return !paused_ && speed_ == ViewerNormalSpeed; }
   // Steps the ticks that `elapsedUs` of play holds at the current speed (at most a tenth of a
-  // second's worth), calling `each` after every tick; pauses at the end. Returns the ticks stepped.
-  int Play(int64_t elapsedUs, const std::function<void(const TickEvents&)>& each = {});
+  // second's worth), calling `each` after every tick with its events and whether it ended a
+  // match; pauses at the end. Returns the ticks stepped.
+  int Play(int64_t elapsedUs, const std::function<void(const TickEvents&, bool)>& each = {});
 
  private:
   void StepOne();
