@@ -7,6 +7,7 @@
 #include "app/match.h"
 #include "app/pad.h"
 #include "present/sound.h"
+#include "present/video_mode.h"
 
 namespace {
 
@@ -37,6 +38,28 @@ Flow ButtonReleased(int button) {
   return Flow::GoOn;
 }
 
+#ifdef PARVONA_DESKTOP_WINDOW
+// The window's own keys: F11 or Alt+Enter for full screen, F10 for the window's size, and
+// Escape, which in full screen first leaves it (should that fail, it quits as ever).
+bool WindowKey(const SDL_Event& event) {
+  if (event.type != SDL_KEYDOWN && event.type != SDL_KEYUP) return false;
+  const SDLKey key = event.key.keysym.sym;
+  const bool down = event.type == SDL_KEYDOWN;
+  if (key == SDLK_F11 || (key == SDLK_RETURN && (event.key.keysym.mod & KMOD_ALT))) {
+    if (down) ToggleFullScreen();
+    return true;
+  }
+  if (key == SDLK_F10) {
+    if (down) StepWindowScale();
+    return true;
+  }
+  return key == SDLK_ESCAPE && down && CurrentDisplay().fullScreen && ToggleFullScreen();
+}
+#else
+// The handheld's screen and the browser's canvas have no window keys.
+bool WindowKey(const SDL_Event&) { return false; }
+#endif
+
 }  // namespace
 
 Flow HandleInput(const GameInput& input) {
@@ -56,7 +79,7 @@ void QueueInput(const GameInput& input) { queued.push_back(input); }
 void ClearQueuedInput() { queued.clear(); }
 
 int InputsForEvent(const SDL_Event& event, GameInput inputs[2]) {
-  if (PadButtonIgnored(event)) return 0;
+  if (PadButtonIgnored(event) || WindowKey(event)) return 0;
   switch (event.type) {
     case SDL_QUIT:
       inputs[0] = {GameInputKind::Quit, 0};

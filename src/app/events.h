@@ -28,6 +28,8 @@ void ClearQueuedInput();
 // An SDL event as the game's inputs, written to `inputs` (at most two: a key may stand for
 // two buttons); returns how many. Joystick buttons (unless the pads' layout leaves them
 // alone), the keys standing in for buttons, and SDL's quit; anything else gives none.
+// The desktop window's own keys (full screen, the window's size, Escape while full screen)
+// are acted on here and give none, so every program on the game's events has them.
 int InputsForEvent(const SDL_Event& event, GameInput inputs[2]);
 // An SDL event as the game's input, acted on (HandleInput).
 Flow HandleEvent(const SDL_Event& event);

@@ -7,7 +7,9 @@
 #include "app/pacer.h"
 #include "app/pad.h"
 #include "present/draw.h"
+#include "present/settings.h"
 #include "present/sound.h"
+#include "present/video_mode.h"
 
 void ResetProcessState() {
   switchRequested = 0;
@@ -20,4 +22,6 @@ void ResetProcessState() {
   UseScriptedButtons(nullptr);
   ResetPads();
   ResetSound();
+  ResetDisplay();
+  ResetSettings();
 }

@@ -5,6 +5,7 @@
 
 #include "present/bitmap_form.h"
 #include "present/data_file.h"
+#include "present/video_mode.h"
 
 SDL_Surface* LoadBitmap(const char* path, int colourKey) {
   std::vector<std::uint8_t> bytes;
@@ -21,7 +22,7 @@ SDL_Surface* LoadBitmapFromMemory(const std::uint8_t* bytes, std::size_t size, i
   if (!loaded) return nullptr;
   SDL_Surface* surface = loaded;
   // Converting once at load time makes every later blit a same-format copy.
-  if (SDL_Surface* converted = SDL_DisplayFormat(loaded)) {
+  if (SDL_Surface* converted = ConvertForCourt(loaded)) {
     SDL_FreeSurface(loaded);
     surface = converted;
   }

@@ -5,6 +5,7 @@
 #include "court/ball.h"
 #include "court/player.h"
 #include "present/bitmap.h"
+#include "present/video_mode.h"
 
 float spinPhase = 0.0f;
 
@@ -48,4 +49,4 @@ void DrawNumber(SDL_Surface* digits, int value, int x, SDL_Surface* screen) {
   BlitFrame(digits, units, screen, x + DigitAdvance, DigitTop, frames);
 }
 
-int PresentFrame(SDL_Surface* screen) { return SDL_Flip(screen); }
+int PresentFrame(SDL_Surface* screen) { return PresentCourt(screen); }

@@ -9,6 +9,7 @@
 #include "present/alsa_quiet.h"
 #include "present/data_file.h"
 #include "present/mixer_format.h"
+#include "present/settings.h"
 
 namespace {
 
@@ -83,9 +84,16 @@ void SetChannelVolume(int level) {
   if (audioOpen) Mix_Volume(-1, level);
 }
 
-void VolumeUp() { SetMasterVolume(masterVolume > 119 ? 120 : masterVolume + 40); }
+// Only the keys' levels are the player's choice, kept for the next run.
+void VolumeUp() {
+  SetMasterVolume(masterVolume > 119 ? 120 : masterVolume + 40);
+  RememberVolume(masterVolume);
+}
 
-void VolumeDown() { SetMasterVolume(masterVolume <= 11 ? 0 : masterVolume - 40); }
+void VolumeDown() {
+  SetMasterVolume(masterVolume <= 11 ? 0 : masterVolume - 40);
+  RememberVolume(masterVolume);
+}
 
 int MasterVolume() { return masterVolume; }
 

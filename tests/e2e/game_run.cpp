@@ -42,6 +42,7 @@ void GameRun::SetUp() {
   char pattern[] = "/tmp/parvona-e2e-XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
   work = pattern;
+  configHome = work + "/config";
   audioPath = work + "/audio.raw";
   outputPath = work + "/game-output.txt";
   const Art& art = GameArt();
@@ -49,7 +50,7 @@ void GameRun::SetUp() {
                art.digits.art.empty())
       << "the game's bitmaps in " << PARVONA_SOURCE_DIR << "/data could not be read";
   std::string error;
-  ASSERT_TRUE(server.Start(work + "/xvfb.log", &error)) << error;
+  ASSERT_TRUE(server.Start(work + "/xvfb.log", &error, screen)) << error;
 }
 
 void GameRun::TearDown() {
@@ -68,10 +69,12 @@ void GameRun::TearDown() {
 }
 
 void GameRun::StartGame(const std::string& dir) {
-  std::vector<std::string> settings = {"DISPLAY=" + server.name(), "SDL_AUDIODRIVER=dummy"};
+  // The game's settings stay in this run's own folder, which a restart finds again.
+  std::vector<std::string> settings = {"DISPLAY=" + server.name(), "SDL_AUDIODRIVER=dummy",
+                                       "XDG_CONFIG_HOME=" + configHome};
   if (diskSound)
     settings = {"DISPLAY=" + server.name(), "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + audioPath,
-                "SDL_DISKAUDIODELAY=5"};
+                "SDL_DISKAUDIODELAY=5", "XDG_CONFIG_HOME=" + configHome};
   const std::vector<std::string> env =
       EnvironmentWith({"SDL_VIDEODRIVER", "WAYLAND_DISPLAY", "SDL_AUDIODRIVER", "SDL_DISKAUDIOFILE"}, settings);
   game = StartProcess({PARVONA_GAME_BINARY}, dir, env, outputPath);
@@ -86,9 +89,19 @@ Window GameRun::WaitForWindow() {
 
 Picture GameRun::Capture(const std::string& label) {
   Picture picture = CaptureWindow(server.display(), window);
+  Keep(label, picture);
+  return picture;
+}
+
+Picture GameRun::CaptureFullScreen(const std::string& label) {
+  Picture picture = CaptureScreen(server.display());
+  Keep(label, picture);
+  return picture;
+}
+
+void GameRun::Keep(const std::string& label, const Picture& picture) {
   kept.emplace_back(std::to_string(captures++) + "-" + label, picture);
   if (kept.size() > KeptCaptures) kept.pop_front();
-  return picture;
 }
 
 Picture GameRun::WaitForCourt(const Picture& shown, const Picture& other, const std::string& what, int timeoutMs) {

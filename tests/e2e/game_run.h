@@ -56,6 +56,8 @@ class GameRun : public ::testing::Test {
   Window WaitForWindow();
   // A capture of the game's window, kept for the artifacts of a failure.
   Picture Capture(const std::string& label);
+  // A capture of the whole screen, kept likewise.
+  Picture CaptureFullScreen(const std::string& label);
   // Captures until the window shows `shown` (not `other`); the last capture.
   Picture WaitForCourt(const Picture& shown, const Picture& other, const std::string& what, int timeoutMs);
   void Press(unsigned long keysym) { SendKey(server.display(), keysym, true); }
@@ -67,15 +69,20 @@ class GameRun : public ::testing::Test {
   // The game's stdout and stderr so far.
   std::string GameOutput() const;
 
+  // The private server's screen, WxHxDEPTH; a test fixture may set its own before SetUp.
+  std::string screen = "1024x768x24";
   XServer server;
   pid_t game = -1;
   Window window = 0;
-  std::string work;  // a private temporary directory
+  std::string work;        // a private temporary directory
+  std::string configHome;  // the game's XDG_CONFIG_HOME, in work
   std::string audioPath;
   std::string outputPath;
   bool diskSound = false;
 
  private:
+  void Keep(const std::string& label, const Picture& picture);
+
   std::deque<std::pair<std::string, Picture>> kept;
   int captures = 0;
 };

@@ -87,6 +87,8 @@ Picture CaptureWindow(Display* display, Window window) {
   return picture;
 }
 
+Picture CaptureScreen(Display* display) { return CaptureWindow(display, DefaultRootWindow(display)); }
+
 void FocusWindow(Display* display, Window window) {
   ErrorsIgnored guard(display);
   XWindowAttributes a;

@@ -15,6 +15,8 @@ bool WindowSize(Display* display, Window window, int* w, int* h);
 
 // The window's content as shown on the screen; empty when it cannot be read.
 Picture CaptureWindow(Display* display, Window window);
+// The whole screen as shown (a full-screen game, whatever windows it is made of).
+Picture CaptureScreen(Display* display);
 
 // Gives the window the keyboard, as clicking into it would.
 void FocusWindow(Display* display, Window window);

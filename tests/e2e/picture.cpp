@@ -111,3 +111,41 @@ SpriteSpot FindSprite(const Picture& capture, const Strip& strip, int xMin, int 
   }
   return best;
 }
+
+Picture Shrink(const Picture& capture, int x, int y, int scale, int w, int h) {
+  Picture shrunk;
+  if (x < 0 || y < 0 || x + w * scale > capture.w || y + h * scale > capture.h) return shrunk;
+  shrunk.w = w;
+  shrunk.h = h;
+  shrunk.pixels.reserve(static_cast<size_t>(w * h));
+  for (int cy = 0; cy < h; ++cy)
+    for (int cx = 0; cx < w; ++cx) shrunk.pixels.push_back(capture.at(x + cx * scale, y + cy * scale));
+  return shrunk;
+}
+
+double SharpBlocks(const Picture& capture, int x, int y, int scale, int w, int h) {
+  if (x < 0 || y < 0 || x + w * scale > capture.w || y + h * scale > capture.h || w * h == 0) return 0.0;
+  const auto same = [](Rgb a, Rgb b) { return a.r == b.r && a.g == b.g && a.b == b.b; };
+  long sharp = 0;
+  for (int cy = 0; cy < h; ++cy)
+    for (int cx = 0; cx < w; ++cx) {
+      const Rgb first = capture.at(x + cx * scale, y + cy * scale);
+      bool uniform = true;
+      for (int k = 0; k < scale * scale && uniform; ++k)
+        uniform = same(capture.at(x + cx * scale + k % scale, y + cy * scale + k / scale), first);
+      sharp += uniform ? 1 : 0;
+    }
+  return static_cast<double>(sharp) / static_cast<double>(w * h);
+}
+
+double BlackOutside(const Picture& capture, int x, int y, int w, int h) {
+  long outside = 0, black = 0;
+  for (int py = 0; py < capture.h; ++py)
+    for (int px = 0; px < capture.w; ++px) {
+      if (px >= x && px < x + w && py >= y && py < y + h) continue;
+      ++outside;
+      const Rgb p = capture.at(px, py);
+      black += p.r == 0 && p.g == 0 && p.b == 0 ? 1 : 0;
+    }
+  return outside ? static_cast<double>(black) / static_cast<double>(outside) : 1.0;
+}

@@ -56,3 +56,11 @@ struct SpriteSpot {
 // The frame and top-left within [xMin, xMax] x [yMin, yMax] that the capture
 // shows best.
 SpriteSpot FindSprite(const Picture& capture, const Strip& strip, int xMin, int xMax, int yMin, int yMax);
+
+// The court in a capture that shows it scaled: one pixel of each scale x scale block, the
+// blocks starting at (x, y); w x h blocks (the court's own size). Empty when they do not fit.
+Picture Shrink(const Picture& capture, int x, int y, int scale, int w = 640, int h = 480);
+// Fraction of those blocks whose pixels are all of one colour: 1 for a sharp scale.
+double SharpBlocks(const Picture& capture, int x, int y, int scale, int w = 640, int h = 480);
+// Fraction of the capture's pixels outside the w x h area at (x, y) that are black.
+double BlackOutside(const Picture& capture, int x, int y, int w, int h);

@@ -16,7 +16,7 @@ constexpr int StartTimeoutMs = 30000;
 
 }  // namespace
 
-bool XServer::Start(const std::string& logPath, std::string* error) {
+bool XServer::Start(const std::string& logPath, std::string* error, const std::string& screen) {
   int fds[2];
   if (pipe(fds) != 0) {
     *error = "no pipe for Xvfb's display number";
@@ -24,9 +24,9 @@ bool XServer::Start(const std::string& logPath, std::string* error) {
   }
   // -displayfd lets the server pick a display number nobody holds, which
   // avoids races between tests started at the same time.
-  pid_ = StartProcess({XVFB_PROGRAM, "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-nolisten",
-                       "tcp", "-noreset"},
-                      "/", EnvironmentWith({}, {}), logPath, {fds[1]});
+  pid_ = StartProcess(
+      {XVFB_PROGRAM, "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten", "tcp", "-noreset"}, "/",
+      EnvironmentWith({}, {}), logPath, {fds[1]});
   close(fds[1]);
   std::string number;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(StartTimeoutMs);

@@ -12,8 +12,9 @@ class XServer {
   XServer(const XServer&) = delete;
   XServer& operator=(const XServer&) = delete;
 
-  // Starts Xvfb on a free display number and connects; on failure says why.
-  bool Start(const std::string& logPath, std::string* error);
+  // Starts Xvfb on a free display number with one screen of `screen` (WxHxDEPTH) and
+  // connects; on failure says why.
+  bool Start(const std::string& logPath, std::string* error, const std::string& screen = "1024x768x24");
   const std::string& name() const { return name_; }  // ":N"
   Display* display() const { return display_; }
 

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,17 +17,52 @@
 
 extern char** environ;
 
+namespace {
+
+// The private home of the programs this process starts (their settings under config/, their
+// replays under data/): made when first asked for, removed at the end.
+class ChildHome {
+ public:
+  ~ChildHome() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+  const std::string& Path() {
+    if (path_.empty()) {
+      std::string pattern = (std::filesystem::temp_directory_path() / "parvona-home-XXXXXX").string();
+      if (mkdtemp(pattern.data())) path_ = pattern;
+    }
+    return path_;
+  }
+
+ private:
+  std::string path_;
+};
+
+ChildHome childHome;
+
+}  // namespace
+
 std::vector<std::string> EnvironmentWith(const std::vector<std::string>& drop, const std::vector<std::string>& add) {
+  // Unless a test names its own, no child writes settings or replays into the real home.
+  std::vector<std::string> extra = add;
+  for (const char* home : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
+    bool named = false;
+    for (const std::string& d : drop) named = named || d == home;
+    for (const std::string& a : add) named = named || a.substr(0, a.find('=')) == home;
+    const std::string sub = std::string(home) == "XDG_CONFIG_HOME" ? "/config" : "/data";
+    if (!named && !childHome.Path().empty()) extra.push_back(std::string(home) + "=" + childHome.Path() + sub);
+  }
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
     const std::string name = entry.substr(0, entry.find('='));
     bool dropped = false;
     for (const std::string& d : drop) dropped = dropped || d == name;
-    for (const std::string& a : add) dropped = dropped || a.substr(0, a.find('=')) == name;
+    for (const std::string& a : extra) dropped = dropped || a.substr(0, a.find('=')) == name;
     if (!dropped) env.push_back(entry);
   }
-  env.insert(env.end(), add.begin(), add.end());
+  env.insert(env.end(), extra.begin(), extra.end());
   return env;
 }
 

@@ -6,6 +6,9 @@
 #include <vector>
 
 // The environment of this process without the named variables, plus the given NAME=VALUE entries.
+// Unless the caller names XDG_CONFIG_HOME, it points at a folder of this test process's own
+// (removed when the process ends), so that no program a test starts keeps its settings in the
+// real home.
 std::vector<std::string> EnvironmentWith(const std::vector<std::string>& drop, const std::vector<std::string>& add);
 
 // Starts argv[0] in dir with exactly env, in a process group of its own, stdin

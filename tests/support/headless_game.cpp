@@ -1,6 +1,7 @@
 // A headless game for tests: SDL's dummy video, a private copy of data/ as working directory.
 #include "support/headless_game.h"
 
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <climits>
@@ -60,6 +61,11 @@ void GameTest::SetUp() {
   ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
   oldDir = cwd;
   ASSERT_EQ(chdir(data.path().c_str()), 0);
+  if (const char* home = getenv("XDG_CONFIG_HOME")) {
+    hadConfigHome = true;
+    oldConfigHome = home;
+  }
+  setenv("XDG_CONFIG_HOME", (data.path() + "/config").c_str(), 1);
   ASSERT_EQ(StartVideo(&ctx.screen, &ctx.joystick), 0);
 }
 
@@ -78,4 +84,8 @@ void GameTest::TearDown() {
   if (!oldDir.empty()) {
     EXPECT_EQ(chdir(oldDir.c_str()), 0);
   }
+  if (hadConfigHome)
+    setenv("XDG_CONFIG_HOME", oldConfigHome.c_str(), 1);
+  else
+    unsetenv("XDG_CONFIG_HOME");
 }

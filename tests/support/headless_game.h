@@ -42,7 +42,8 @@ class SoundRecorder {
 void QueueButton(int button, bool pressed);
 
 // A fresh process's game state, the game's video start (dummy driver), a DataDir as the
-// working directory, and every requested effect recorded in `sounds`.
+// working directory, its config/ folder as XDG_CONFIG_HOME (so that nothing a test does can
+// reach the real home's settings), and every requested effect recorded in `sounds`.
 class GameTest : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -53,6 +54,8 @@ class GameTest : public ::testing::Test {
   DataDir data;
   GameContext ctx;
   std::string oldDir;
+  std::string oldConfigHome;
+  bool hadConfigHome = false;
   SoundRecorder recorder;
   std::vector<SoundId>& sounds = recorder.ids;
 };
