@@ -234,6 +234,10 @@ void ClientCore::Confirm() {
   for (uint32_t t = confirmed_ + 1; t <= upTo; ++t) {
     uint64_t hash = hash_[Slot(t)];
     if (onConfirmed) onConfirmed(t, hash);
+    if (onConfirmedButtons) {
+      const uint8_t mine = local_[InputSlot(t)], other = remote_[InputSlot(t)];
+      onConfirmedButtons(t, side_ == 1 ? mine : other, side_ == 1 ? other : mine);
+    }
     if (ended_[Slot(t)].tick == t) localResults_.push_back(ended_[Slot(t)]);
     if (t % HashInterval == 0) {
       int average = advantageBeats_ ? static_cast<int>(advantageSum_ / advantageBeats_) : 0;
@@ -362,6 +366,7 @@ int ClientCore::StepWatched() {
     tick_ = confirmed_ = t;
     ++stats_.ticks;
     if (onConfirmed) onConfirmed(t, sim_.Hash());
+    if (onConfirmedButtons) onConfirmedButtons(t, watched1_[InputSlot(t)], watched2_[InputSlot(t)]);
     MatchResult result{t, 0, 0};
     if (sim_.MatchEnded(result.points1, result.points2)) localResults_.push_back(result);
   }

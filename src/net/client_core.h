@@ -131,6 +131,10 @@ class ClientCore {
   const std::vector<MatchResult>& LocalResults() const { return localResults_; }
   // Called once for every confirmed tick, in order, with the hash of the state after it.
   std::function<void(uint32_t tick, uint64_t hash)> onConfirmed;
+  // The same ticks with both sides' buttons (side 1's, side 2's): what a copy of the room's
+  // replay keeps. A player back from a drop, or a spectator who came in late, skips the ticks
+  // it never had: the first tick after a gap is not the one after the last.
+  std::function<void(uint32_t tick, uint8_t buttons1, uint8_t buttons2)> onConfirmedButtons;
 
  private:
   // States and what stepping assumed: back to the oldest unconfirmed tick, MaxTicksAhead.

@@ -5,6 +5,7 @@
 
 #include "client/ws_client.h"
 #include "net/protocol.h"
+#include "replay/replay_name.h"
 
 namespace {
 
@@ -57,12 +58,27 @@ bool ParseJoin(const std::string& arg, std::string& code, std::string& url, std:
   return true;
 }
 
-std::string RoomLink(const std::string& url, const std::string& code, bool watch) {
+namespace {
+
+// The server's page with `fragment` after its #, or "" when the address is not a server's.
+std::string PageLink(const std::string& url, const std::string& fragment) {
   WsAddress address;
   std::string error;
-  if (!ParseWsUrl(url, address, error)) return code;
+  if (!ParseWsUrl(url, address, error)) return "";
   std::string host = address.host.find(':') != std::string::npos ? "[" + address.host + "]" : address.host;
   const bool defaultPort = address.port == (address.tls ? 443 : 80);
   return std::string(address.tls ? "https://" : "http://") + host +
-         (defaultPort ? "" : ":" + std::to_string(address.port)) + (watch ? "/#watch=" : "/#") + code;
+         (defaultPort ? "" : ":" + std::to_string(address.port)) + "/#" + fragment;
+}
+
+}  // namespace
+
+std::string RoomLink(const std::string& url, const std::string& code, bool watch) {
+  const std::string link = PageLink(url, (watch ? "watch=" : "") + code);
+  return link.empty() ? code : link;
+}
+
+std::string ReplayLink(const std::string& url, const std::string& name) {
+  // The name comes from the server: nothing but a name goes into a link or onto a terminal.
+  return ValidReplayName(name) ? PageLink(url, "replay=" + name) : "";
 }

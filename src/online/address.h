@@ -17,3 +17,7 @@ bool ParseJoin(const std::string& arg, std::string& code, std::string& url, std:
 // The link to send for a room: http://HOST:PORT/#CODE (https:// for a wss:// server); with
 // `watch`, the link to watch it, .../#watch=CODE.
 std::string RoomLink(const std::string& url, const std::string& code, bool watch = false);
+
+// The link to a room's replay on its server: http://HOST:PORT/#replay=NAME (https:// for a
+// wss:// server); "" for a name that is not one a server gives.
+std::string ReplayLink(const std::string& url, const std::string& name);

@@ -8,7 +8,8 @@ struct ServerLimits {
   int maxRooms = 1000;                 // rooms open at once, waiting or playing
   int idleSeconds = 10;                // a connection silent this long is closed (clients ping twice a second)
   int waitMinutes = 15;                // a room nobody joins is closed after this long
-  int replaysKept = 100;               // the newest replays stay in --replays DIR; older ones are removed
+  int replaysDays = 30;                // replays older than this are removed from --replays DIR
+  int replaysKept = 200000;            // at most this many replays stay (a month of a busy server's rooms)
   size_t maxQueuedBytes = 256 * 1024;  // unsent bytes to one client before it counts as not reading
   int notReadingSeconds = 5;           // ...or messages waiting this long for a client to take them
   int maxTicksAheadOfRoom = 128;       // a side's buttons may run this far past the room's last step

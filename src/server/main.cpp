@@ -20,7 +20,9 @@
 
 #include "client/lws_loop.h"
 #include "net/match_sim.h"
+#include "replay/replay_file.h"
 #include "server/options.h"
+#include "server/replay.h"
 #include "server/room_server.h"
 #include "server/system_random.h"
 #include "version.h"
@@ -211,8 +213,96 @@ int Callback(lws* wsi, lws_callback_reasons reason, void* user, void* in, size_t
   }
 }
 
+// An answer to GET /replays/NAME on its way out: the headers have gone, the body goes as the
+// socket takes it.
+struct HttpAnswer {
+  std::vector<uint8_t> body;
+  size_t sent = 0;
+};
+std::map<lws*, HttpAnswer> answers;
+
+const char NoSuchReplay[] = "no such replay: it was never made or is no longer kept\n";
+
+// The replay's bytes, or false when the request's path names none this server keeps.
+bool FindReplay(lws* wsi, const char* uri, size_t size, std::vector<uint8_t>& bytes) {
+  // A query is not part of any name; lws hands it over apart from the path.
+  if (!uri || lws_hdr_total_length(wsi, WSI_TOKEN_HTTP_URI_ARGS) > 0) return false;
+  const std::string path = ReplayPathFor(options.replays, std::string(uri, size));
+  if (path.empty()) return false;
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return false;
+  bytes.clear();
+  uint8_t chunk[16384];
+  size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0 && bytes.size() <= MaxReplayBytes) {
+    bytes.insert(bytes.end(), chunk, chunk + n);
+  }
+  const bool whole = !std::ferror(file) && bytes.size() <= MaxReplayBytes;
+  std::fclose(file);
+  return whole;
+}
+
+// The replays, by their exact names only: no listing, no other file. Any page may fetch one
+// (a viewer on another site), and none is cached: a replay that is pruned is gone.
+int ReplayCallback(lws* wsi, lws_callback_reasons reason, void* user, void* in, size_t len) {
+  switch (reason) {
+    case LWS_CALLBACK_FILTER_PROTOCOL_CONNECTION:
+      return 1;  // this protocol is no WebSocket's
+    case LWS_CALLBACK_HTTP: {
+      HttpAnswer& answer = answers[wsi];
+      answer = HttpAnswer{};
+      // `in` is the request's whole path, decoded, without its query.
+      const bool found = FindReplay(wsi, static_cast<const char*>(in), len, answer.body);
+      if (!found) answer.body.assign(NoSuchReplay, NoSuchReplay + sizeof NoSuchReplay - 1);
+      uint8_t headers[LWS_PRE + 1024];
+      uint8_t *start = headers + LWS_PRE, *p = start, *end = headers + sizeof headers;
+      if (lws_add_http_common_headers(wsi, found ? HTTP_STATUS_OK : HTTP_STATUS_NOT_FOUND,
+                                      found ? "application/octet-stream" : "text/plain; charset=utf-8",
+                                      answer.body.size(), &p, end) ||
+          lws_add_http_header_by_name(wsi, reinterpret_cast<const unsigned char*>("cache-control:"),
+                                      reinterpret_cast<const unsigned char*>("no-store"), 8, &p, end) ||
+          lws_add_http_header_by_name(wsi, reinterpret_cast<const unsigned char*>("access-control-allow-origin:"),
+                                      reinterpret_cast<const unsigned char*>("*"), 1, &p, end) ||
+          lws_finalize_write_http_header(wsi, start, &p, end)) {
+        answers.erase(wsi);
+        return 1;
+      }
+      lws_callback_on_writable(wsi);
+      return 0;
+    }
+    case LWS_CALLBACK_HTTP_WRITEABLE: {
+      auto found = answers.find(wsi);
+      if (found == answers.end()) return 0;
+      HttpAnswer& answer = found->second;
+      // A chunk a turn: a large replay does not hold up the rooms.
+      std::vector<uint8_t> chunk(LWS_PRE + std::min<size_t>(answer.body.size() - answer.sent, 16384));
+      const size_t size = chunk.size() - LWS_PRE;
+      std::memcpy(chunk.data() + LWS_PRE, answer.body.data() + answer.sent, size);
+      answer.sent += size;
+      const bool last = answer.sent == answer.body.size();
+      if (lws_write(wsi, chunk.data() + LWS_PRE, size, last ? LWS_WRITE_HTTP_FINAL : LWS_WRITE_HTTP) <
+          static_cast<int>(size)) {
+        answers.erase(found);
+        return -1;
+      }
+      if (!last) {
+        lws_callback_on_writable(wsi);
+        return 0;
+      }
+      answers.erase(found);
+      return lws_http_transaction_completed(wsi) ? -1 : 0;
+    }
+    case LWS_CALLBACK_CLOSED_HTTP:
+      answers.erase(wsi);
+      return 0;
+    default:
+      return lws_callback_http_dummy(wsi, reason, user, in, len);
+  }
+}
+
 const lws_protocols protocols[] = {
     {"parvona", Callback, sizeof(ConnId), 512, 0, nullptr, 0},
+    {"parvona-replays", ReplayCallback, 0, 0, 0, nullptr, 0},
     {nullptr, nullptr, 0, 0, 0, nullptr, 0},
 };
 
@@ -273,6 +363,8 @@ int main(int argc, char** argv) {
   }
   Transport out(options.limits);
   RoomServer server(options.limits, out, MakeMatchSim, options.replays, SystemRandom);
+  // A link to a replay opens the site's viewer: without the site it would lead nowhere.
+  server.OfferReplayLinks(!options.replays.empty() && !options.site.empty());
   transport = &out;
   rooms = &server;
 
@@ -284,12 +376,20 @@ int main(int argc, char** argv) {
   mount.def = "index.html";
   mount.origin_protocol = LWSMPRO_FILE;
   mount.extra_mimetypes = &mimeWasm;
+  // /replays/ is always the replays' (none without --replays), never the site's; the longer
+  // mount point takes its requests.
+  lws_http_mount replayMount{};
+  replayMount.mountpoint = "/replays";
+  replayMount.mountpoint_len = 8;
+  replayMount.origin = "parvona-replays";
+  replayMount.origin_protocol = LWSMPRO_CALLBACK;
+  replayMount.mount_next = site.empty() ? nullptr : &mount;
 
   lws_context_creation_info info{};
   info.port = options.port;
   info.iface = options.bind.c_str();
   info.protocols = protocols;
-  info.mounts = site.empty() ? nullptr : &mount;
+  info.mounts = &replayMount;
   info.gid = static_cast<gid_t>(-1);
   info.uid = static_cast<uid_t>(-1);
   info.options = LWS_SERVER_OPTION_DISABLE_IPV6 * (options.bind.find(':') == std::string::npos);
@@ -307,7 +407,10 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   LogLine("listening on " + options.bind + " port " + std::to_string(options.port) + ", " +
           (site.empty() ? "relay only" : "site " + site) +
-          (options.replays.empty() ? ", no replays" : ", replays in " + options.replays) + ", protocol " +
+          (options.replays.empty() ? ", no replays"
+                                   : ", replays in " + options.replays + " (served at /replays/NAME" +
+                                         (site.empty() ? ", no links without the site)" : ")")) +
+          ", protocol " +
           std::to_string(ProtocolVersion) + (loop ? "" : "; libev not found, so poll() serves the sockets"));
   lws_sul_schedule(context, 0, &timer, OnTimer, 100 * LWS_US_PER_MS);
   // One round of waiting and serving; a signal ends the wait (lws_cancel_service).

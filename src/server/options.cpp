@@ -7,10 +7,14 @@
 
 const char* const ServerUsage =
     "usage: parvona-server [--bind ADDRESS] [--port N] [--site DIR] [--replays DIR]\n"
-    "                      [--max-rooms N] [--idle-seconds N] [--replays-kept N] [--max-queued-kib N]\n"
+    "                      [--replays-days N] [--replays-kept N]\n"
+    "                      [--max-rooms N] [--idle-seconds N] [--max-queued-kib N]\n"
     "                      [--max-messages-per-second N] [--max-failed-joins N]\n"
     "                      [--rejoin-seconds N] [--max-spectators N]\n"
-    "       parvona-server --version\n";
+    "       parvona-server --version\n"
+    "  --site DIR serves the web pages of DIR; --replays DIR writes each room's replay to\n"
+    "  DIR/NAME.pvr, serves it at /replays/NAME and, with --site too, gives the players its link.\n"
+    "  Replays go after --replays-days days (30), the oldest first beyond --replays-kept (200000).\n";
 
 namespace {
 
@@ -31,7 +35,8 @@ struct WholeLimit {
 constexpr WholeLimit WholeLimits[] = {
     {"--max-rooms", 1, 100000, &ServerLimits::maxRooms},
     {"--idle-seconds", 1, 3600, &ServerLimits::idleSeconds},
-    {"--replays-kept", 1, 1000000, &ServerLimits::replaysKept},
+    {"--replays-days", 1, 36500, &ServerLimits::replaysDays},
+    {"--replays-kept", 1, 100000000, &ServerLimits::replaysKept},
     {"--max-messages-per-second", 10, 100000, &ServerLimits::maxMessagesPerSecond},
     {"--max-failed-joins", 1, 100000, &ServerLimits::maxFailedJoinsPerMinute},
     {"--rejoin-seconds", 1, 240, &ServerLimits::rejoinSeconds},

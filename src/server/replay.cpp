@@ -1,78 +1,105 @@
-// A room's replay in the trace tool's script format, and the folder that keeps the newest.
+// The folder of a server's replays.
 #include "server/replay.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <system_error>
 
-#include "net/protocol.h"
-#include "replay/replay_file.h"
+#include "replay/replay_name.h"
 
 namespace {
 
-// The game's button numbers in two-player mode, as the trace script names them.
-void AppendButtons(std::string& line, uint8_t buttons, const int (&numbers)[3]) {
-  if (buttons & ButtonLeft) line += " " + std::to_string(numbers[0]);
-  if (buttons & ButtonRight) line += " " + std::to_string(numbers[1]);
-  if (buttons & ButtonJump) line += " " + std::to_string(numbers[2]);
+bool EndsWith(const std::string& s, const char* suffix) {
+  const size_t n = std::strlen(suffix);
+  return s.size() > n && s.compare(s.size() - n, n, suffix) == 0;
+}
+
+// A file this folder keeps: a replay of ours or an earlier server's script, never a
+// temporary file (they start with a dot).
+bool IsReplay(const std::string& name) {
+  return name[0] != '.' && (EndsWith(name, ".pvr") || EndsWith(name, ".script"));
 }
 
 }  // namespace
 
-void Replay::Add(uint32_t tick, uint8_t buttons1, uint8_t buttons2) {
-  ticks_ = tick;
-  if (buttons1 == last1_ && buttons2 == last2_) return;
-  changes_.push_back(Change{tick, buttons1, buttons2});
-  last1_ = buttons1;
-  last2_ = buttons2;
+std::string ReplayPathFor(const std::string& dir, const std::string& requestPath) {
+  static const std::string prefix = "/replays/";
+  if (dir.empty() || requestPath.compare(0, prefix.size(), prefix) != 0) return "";
+  const std::string name = requestPath.substr(prefix.size());
+  return ValidReplayName(name) ? dir + "/" + name + ".pvr" : "";
 }
 
-std::string Replay::Script(const std::vector<std::string>& comments) const {
-  std::string text = "# args: --mode twoplayer --ticks " + std::to_string(ticks_) + "\n";
-  for (const std::string& comment : comments) text += "# " + comment + "\n";
-  for (const Change& change : changes_) {
-    std::string line = std::to_string(change.tick) + " hold";
-    AppendButtons(line, change.buttons1, GameButtons[0]);
-    AppendButtons(line, change.buttons2, GameButtons[1]);
-    text += line + "\n";
+ReplayFolder::ReplayFolder(std::string dir, int keepDays, int keepCount, int64_t nowUtc)
+    : dir_(std::move(dir)), keepDays_(keepDays), keepCount_(keepCount) {
+  if (DIR* folder = opendir(dir_.c_str())) {
+    while (const dirent* entry = readdir(folder)) {
+      const std::string name = entry->d_name;
+      struct stat info;
+      // Not followed: a link named like a replay is not one of ours.
+      if (!IsReplay(name) || fstatat(dirfd(folder), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+          !S_ISREG(info.st_mode)) {
+        continue;
+      }
+      kept_.push_back(Kept{static_cast<int64_t>(info.st_mtim.tv_sec), name});
+    }
+    closedir(folder);
   }
-  return text;
+  std::sort(kept_.begin(), kept_.end(), [](const Kept& a, const Kept& b) {
+    return a.modifiedUtc != b.modifiedUtc ? a.modifiedUtc < b.modifiedUtc : a.name < b.name;
+  });
+  agedAtUtc_ = nowUtc - 60;
+  Prune(nowUtc);
 }
 
-bool StoreReplay(const std::string& dir, const std::string& name, const std::string& text, int keep,
-                 std::string& error) {
-  namespace fs = std::filesystem;
-  fs::path path = fs::path(dir) / name;
-  fs::path partial = fs::path(dir) / ("." + name + ".part");
-  {
-    std::ofstream file(partial, std::ios::binary | std::ios::trunc);
-    file << text;
-    file.flush();
-    if (!file) {
-      error = "cannot write " + partial.string() + ": " + std::strerror(errno);
-      return false;
+void ReplayFolder::Add(Kept kept) {
+  // Nearly always the newest: the clock may have been set back since an older one.
+  auto at = std::upper_bound(kept_.begin(), kept_.end(), kept.modifiedUtc,
+                             [](int64_t t, const Kept& k) { return t < k.modifiedUtc; });
+  kept_.insert(at, std::move(kept));
+}
+
+void ReplayFolder::Remove(const Kept& kept) { unlink((dir_ + "/" + kept.name).c_str()); }
+
+void ReplayFolder::Prune(int64_t nowUtc) {
+  if (nowUtc - agedAtUtc_ >= 60) {
+    agedAtUtc_ = nowUtc;
+    const int64_t oldest = nowUtc - int64_t{keepDays_} * 86400;
+    while (!kept_.empty() && kept_.front().modifiedUtc < oldest) {
+      Remove(kept_.front());
+      kept_.pop_front();
     }
   }
-  std::error_code ec;
-  fs::rename(partial, path, ec);
-  if (ec) {
-    error = "cannot rename " + partial.string() + ": " + ec.message();
-    fs::remove(partial, ec);
+  while (kept_.size() > static_cast<size_t>(keepCount_)) {
+    Remove(kept_.front());
+    kept_.pop_front();
+  }
+}
+
+bool ReplayFolder::Store(const std::string& name, const std::vector<uint8_t>& bytes, int64_t nowUtc,
+                         std::string& path, std::string& error) {
+  const std::string file = name + ".pvr";
+  const std::string partial = dir_ + "/." + file + ".part";
+  path = dir_ + "/" + file;
+  FILE* out = std::fopen(partial.c_str(), "wb");
+  bool written = out && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+  if (out && std::fclose(out) != 0) written = false;
+  if (!written) {
+    error = "cannot write " + partial + ": " + std::strerror(errno);
+    std::remove(partial.c_str());
     return false;
   }
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir, ec)) {
-    std::string file = entry.path().filename().string();
-    if (entry.is_regular_file(ec) && file.size() > 7 && file.front() != '.' &&
-        file.compare(file.size() - 7, 7, ".script") == 0) {
-      names.push_back(file);
-    }
+  if (std::rename(partial.c_str(), path.c_str()) != 0) {
+    error = "cannot rename " + partial + ": " + std::strerror(errno);
+    std::remove(partial.c_str());
+    return false;
   }
-  std::sort(names.begin(), names.end());
-  for (size_t i = 0; i + static_cast<size_t>(keep) < names.size(); ++i) fs::remove(fs::path(dir) / names[i], ec);
+  Add(Kept{nowUtc, file});
+  Prune(nowUtc);
   return true;
 }

@@ -1,28 +1,42 @@
-// A room's replay: the confirmed buttons of both sides as a trace script that parvona-trace plays.
+// The folder of a server's replays: one file per room, DIR/NAME.pvr, found by its name only,
+// and kept within an age and a count.
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
-class Replay {
+// The file that answers a request for `requestPath`, "/replays/NAME" as the HTTP library hands
+// it over (decoded, without a query), or "" when NAME is not a name this server gives
+// (ValidReplayName): no request reaches any other file, and none lists the folder.
+std::string ReplayPathFor(const std::string& dir, const std::string& requestPath);
+
+// Replays are removed oldest first by modification time, never by name: those older than
+// keepDays, and beyond keepCount. Only the folder's own regular files named *.pvr (and the
+// *.script replays of earlier servers) count; anything else, subfolders and symbolic links are
+// left alone.
+class ReplayFolder {
  public:
-  // The buttons both sides held in `tick` (ticks come one after another from 1).
-  void Add(uint32_t tick, uint8_t buttons1, uint8_t buttons2);
-  uint32_t Ticks() const { return ticks_; }
-  // The script: its `# args:` line, comment lines, then one `hold` line per change.
-  std::string Script(const std::vector<std::string>& comments) const;
+  // Reads what the folder holds and prunes it. The folder is read only here: later it changes
+  // only through Store, so a busy server never walks a folder of a month's rooms again.
+  ReplayFolder(std::string dir, int keepDays, int keepCount, int64_t nowUtc);
+  // Writes DIR/NAME.pvr through a temporary file, then prunes: the oldest beyond the count at
+  // once, the old ones at most once a minute. False with `error` set when it was not written.
+  bool Store(const std::string& name, const std::vector<uint8_t>& bytes, int64_t nowUtc, std::string& path,
+             std::string& error);
+  size_t Count() const { return kept_.size(); }
 
  private:
-  struct Change {
-    uint32_t tick;
-    uint8_t buttons1, buttons2;
+  struct Kept {
+    int64_t modifiedUtc;
+    std::string name;
   };
-  std::vector<Change> changes_;
-  uint32_t ticks_ = 0;
-  uint8_t last1_ = 0, last2_ = 0;
-};
+  void Add(Kept kept);
+  void Prune(int64_t nowUtc);
+  void Remove(const Kept& kept);
 
-// Writes `text` to dir/name (through a temporary file), then removes the oldest replays
-// (*.script, by name, which starts with the time) beyond `keep`. False with `error` set on failure.
-bool StoreReplay(const std::string& dir, const std::string& name, const std::string& text, int keep,
-                 std::string& error);
+  std::string dir_;
+  int keepDays_, keepCount_;
+  std::deque<Kept> kept_;  // oldest first
+  int64_t agedAtUtc_ = 0;  // when the old ones were last looked for
+};

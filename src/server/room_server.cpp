@@ -10,6 +10,8 @@
 #include <iterator>
 #include <random>
 
+#include "replay/replay_file.h"
+#include "replay/replay_walk.h"
 #include "server/replay.h"
 
 namespace {
@@ -22,14 +24,7 @@ std::string Hex(uint64_t value) {
   return text;
 }
 
-std::string UtcStamp() {
-  std::time_t now = std::time(nullptr);
-  std::tm utc{};
-  gmtime_r(&now, &utc);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
-  return text;
-}
+int64_t NowUtc() { return static_cast<int64_t>(std::time(nullptr)); }
 
 }  // namespace
 
@@ -54,7 +49,8 @@ struct Room {
   std::vector<ConnId> spectators;
   bool started = false;
   int64_t createdMs = 0;
-  std::string replayName;
+  int64_t startUtc = 0;    // when the first match started
+  std::string replayName;  // its file's name; Start carries it only where the server serves it
   std::unique_ptr<NetSim> sim;
   uint32_t tick = 0;                             // the server's state is the one after this tick
   uint32_t lastInput[PlayersPerRoom] = {};       // each side's buttons are known up to this tick
@@ -62,7 +58,7 @@ struct Room {
   uint64_t hashes[HashRing] = {};
   int mismatches[PlayersPerRoom] = {};
   int matches = 0;
-  Replay replay;
+  ReplayRecorder replay;
 };
 
 RandomSource SeededRandom(uint64_t seed) {
@@ -75,7 +71,11 @@ RoomServer::RoomServer(const ServerLimits& limits, ServerOutput& out, SimFactory
       out_(out),
       makeSim_(std::move(makeSim)),
       replayDir_(std::move(replayDir)),
-      random_(std::move(random)) {}
+      random_(std::move(random)) {
+  if (!replayDir_.empty()) {
+    replays_ = std::make_unique<ReplayFolder>(replayDir_, limits_.replaysDays, limits_.replaysKept, NowUtc());
+  }
+}
 
 RoomServer::~RoomServer() = default;
 
@@ -402,16 +402,17 @@ void RoomServer::StartRoom(Room& room, Conn& guest) {
   room.sim->Reset();
   room.hashes[0] = room.sim->Hash();
   room.started = true;
+  room.startUtc = NowUtc();
   if (!replayDir_.empty()) room.replayName = ReplayName(random_);
   out_.Send(guest.id, EncodeRoom(2, room.code.c_str(), room.secret[1]));
-  for (ConnId id : room.conn) out_.Send(id, EncodeStart(room.replayName));
+  for (ConnId id : room.conn) out_.Send(id, EncodeStart(OfferedName(room)));
   for (ConnId id : room.spectators) SendCatchUp(room, id, 0);
 }
 
 // What a connection coming in mid-match needs: the match's start, the server's newest state,
 // and for a returning player the buttons the server holds beyond it, its own and the other's.
 void RoomServer::SendCatchUp(Room& room, ConnId to, int side) {
-  out_.Send(to, EncodeStart(room.replayName));
+  out_.Send(to, EncodeStart(OfferedName(room)));
   std::vector<uint8_t> state = room.sim->Encode();
   out_.Send(to, side == 0 ? EncodeState(room.tick, state.data(), state.size())
                           : EncodeResume(room.tick, room.lastInput[side - 1], state.data(), state.size()));
@@ -527,7 +528,7 @@ void RoomServer::StepRoom(Room& room) {
     room.sim->Advance(b1, b2, false);
     ++room.tick;
     room.hashes[room.tick % HashRing] = room.sim->Hash();
-    room.replay.Add(room.tick, b1, b2);
+    room.replay.Add(b1, b2);
     uint8_t p1, p2;
     if (room.sim->MatchEnded(p1, p2)) {
       ++room.matches;
@@ -592,8 +593,8 @@ void RoomServer::EndRoom(Room& room, EndReason reason, const std::string& why, C
             " matches, hash mismatches " + std::to_string(room.mismatches[0]) + "+" +
             std::to_string(room.mismatches[1]) + ", final hash " + Hex(room.hashes[room.tick % HashRing]);
     std::string path;
-    if (!replayDir_.empty()) {
-      WriteReplay(room, path);
+    if (replays_) {
+      StoreReplay(room, path);
       line += path.empty() ? ", replay not written" : ", replay " + path;
     }
   }
@@ -601,16 +602,20 @@ void RoomServer::EndRoom(Room& room, EndReason reason, const std::string& why, C
   rooms_.erase(room.code);
 }
 
-void RoomServer::WriteReplay(Room& room, std::string& path) {
-  // The time first, so that the oldest go first when the folder is pruned.
-  std::string name = UtcStamp() + "-" + room.code + "-" + room.replayName + ".script";
-  std::string text = room.replay.Script(
-      {"Parvona room " + room.code + ", " + std::to_string(room.matches) + " matches",
-       "final hash " + Hex(room.hashes[room.tick % HashRing]) + " after tick " + std::to_string(room.tick)});
+std::string RoomServer::OfferedName(const Room& room) const { return offerReplayLinks_ ? room.replayName : ""; }
+
+void RoomServer::StoreReplay(Room& room, std::string& path) {
+  // The file's marks and final hash come from stepping its buttons once more (a day of play
+  // takes about a third of a second): a final hash that is not the room's would be a replay
+  // that leads elsewhere.
+  const ReplayFile file = room.replay.Finish(room.startUtc);
+  if (file.finalHash != room.sim->Hash()) {
+    out_.Log("room " + room.code + " replay: its buttons step to hash " + Hex(file.finalHash) + ", not the room's " +
+             Hex(room.sim->Hash()) + ": a bug");
+  }
   std::string error;
-  if (StoreReplay(replayDir_, name, text, limits_.replaysKept, error)) {
-    path = replayDir_ + "/" + name;
-  } else {
+  if (!replays_->Store(room.replayName, WriteReplay(file), NowUtc(), path, error)) {
+    path.clear();
     out_.Log("room " + room.code + " replay: " + error);
   }
 }

@@ -24,6 +24,7 @@ class ServerOutput {
 };
 
 struct Room;
+class ReplayFolder;
 
 // Where room codes come from: a code is the only key to its room, so the server draws them from
 // the system's random source (SystemRandom); tests and fuzzers give a seeded generator.
@@ -53,6 +54,9 @@ class RoomServer {
   void Tick(int64_t nowMs);
   // Every room ends with ServerShutdown; its replay is written.
   void Shutdown();
+  // Whether Start gives the players their replay's name, for the link to it: only where the
+  // server also serves the page that shows it. Without it the replays are still written.
+  void OfferReplayLinks(bool offer) { offerReplayLinks_ = offer; }
 
   size_t RoomCount() const { return rooms_.size(); }
   size_t ConnectionCount() const { return conns_.size(); }
@@ -80,7 +84,8 @@ class RoomServer {
   void CheckHash(Conn& c, const Message& m);
   void StepRoom(Room& room);
   void EndRoom(Room& room, EndReason reason, const std::string& why, ConnId except);
-  void WriteReplay(Room& room, std::string& path);
+  void StoreReplay(Room& room, std::string& path);
+  std::string OfferedName(const Room& room) const;
   void Drop(Conn& c, EndReason reason, const std::string& text);
   std::string NewCode();
 
@@ -88,6 +93,8 @@ class RoomServer {
   ServerOutput& out_;
   SimFactory makeSim_;
   std::string replayDir_;
+  std::unique_ptr<ReplayFolder> replays_;  // none without a replay folder
+  bool offerReplayLinks_ = false;
   RandomSource random_;
   std::map<ConnId, std::unique_ptr<Conn>> conns_;
   std::map<std::string, std::unique_ptr<Room>> rooms_;

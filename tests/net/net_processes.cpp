@@ -47,6 +47,10 @@ int ServerProcess::Stop() {
   return status;
 }
 
+ServerProcess::~ServerProcess() {
+  if (pid > 0) StopProcess(pid);
+}
+
 bool ServerProcess::Alive() const { return pid > 0 && kill(pid, 0) == 0; }
 
 std::string ServerProcess::Log() const { return ReadFile(log); }

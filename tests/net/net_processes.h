@@ -7,8 +7,13 @@
 #include <string>
 #include <vector>
 
-// A running parvona-server; its log goes to a file the test reads.
+// A running parvona-server; its log goes to a file the test reads. One still running when the
+// test lets it go (a failed assertion) is stopped, so no server outlives its test.
 struct ServerProcess {
+  ServerProcess() = default;
+  ServerProcess(const ServerProcess&) = delete;
+  ServerProcess& operator=(const ServerProcess&) = delete;
+  ~ServerProcess();
   pid_t pid = -1;
   int port = 0;
   std::string log;
@@ -23,6 +28,10 @@ struct ServerProcess {
 
 // A parvona-netproxy in front of `toPort`, holding each chunk delayMs + up to jitterMs.
 struct ProxyProcess {
+  ProxyProcess() = default;
+  ProxyProcess(const ProxyProcess&) = delete;
+  ProxyProcess& operator=(const ProxyProcess&) = delete;
+  ~ProxyProcess() { Stop(); }
   pid_t pid = -1;
   int port = 0;
   bool Start(int toPort, int delayMs, int jitterMs, int seed);

@@ -1,5 +1,5 @@
 // Online play end to end: parvona-server and headless clients over WebSocket on 127.0.0.1,
-// whole matches, the hashes of every confirmed tick, the replays through parvona-trace.
+// whole matches, the hashes of every confirmed tick, the replays stepped here and through parvona-trace.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -20,6 +20,7 @@
 #include "net/match_sim.h"
 #include "net/protocol.h"
 #include "replay/replay_file.h"
+#include "replay/replay_walk.h"
 #include "net_processes.h"
 #include "raw_ws.h"
 #include "support/child_process.h"
@@ -51,17 +52,11 @@ Hashes ReadHashes(const std::string& path) {
   return h;
 }
 
-// The replay's `# args:` options and the hash parvona-trace prints for each of its ticks.
-std::vector<uint64_t> TraceHashes(const std::string& replay) {
-  std::ifstream in(replay);
-  std::string first;
-  std::getline(in, first);
-  EXPECT_EQ(first.rfind("# args: ", 0), 0u) << replay;
-  std::vector<std::string> argv{PARVONA_TRACE_BINARY, "-C", PARVONA_SOURCE_DIR, "--hash", "--script", replay};
-  std::istringstream args(first.substr(8));
-  for (std::string a; args >> a;) argv.push_back(a);
-  RunResult run = RunWithin(argv, 120000);
-  EXPECT_EQ(run.status, 0) << run.output.substr(0, 500);
+// The hash parvona-trace prints for each tick of a replay file, and its status: 0 when it ended
+// on the file's final hash.
+std::vector<uint64_t> TraceHashes(const std::string& replay, int& status) {
+  RunResult run = RunWithin({PARVONA_TRACE_BINARY, "-C", PARVONA_SOURCE_DIR, "--hash", "--replay", replay}, 120000);
+  status = run.status;
   std::vector<uint64_t> hashes;
   std::istringstream lines(run.output);
   for (std::string line; std::getline(lines, line);) {
@@ -74,23 +69,42 @@ std::vector<uint64_t> TraceHashes(const std::string& replay) {
 std::vector<std::string> Replays(const std::string& dir) {
   std::vector<std::string> files;
   for (const auto& e : std::filesystem::directory_iterator(dir)) {
-    if (e.path().extension() == ".script") files.push_back(e.path().string());
+    if (e.path().extension() == ".pvr") files.push_back(e.path().string());
   }
   std::sort(files.begin(), files.end());
   return files;
 }
 
-// For each room (a replay, named by its time, code and name): both clients confirmed the same hashes; the
-// server ended the matches the clients saw end; the replay, stepped by parvona-trace, passes
-// through every confirmed hash and ends on the server's final state.
+// The code of the room whose closing line names `replay`; "" when none does.
+std::string RoomOfReplay(const std::string& serverLog, const std::string& replay) {
+  std::istringstream lines(serverLog);
+  std::smatch m;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find(", replay " + replay) == std::string::npos) continue;
+    if (std::regex_search(line, m, std::regex("room ([0-9A-Z]{6}) ended: "))) return m[1].str();
+  }
+  return "";
+}
+
+// The replay file's own check: its buttons step to its final hash, which is `serverHash`.
+void ExpectStepsToTheServersHash(const std::string& replay, uint64_t serverHash) {
+  const std::string bytes = ReadFile(replay);
+  ReplayFile file;
+  ASSERT_EQ(ReadReplay(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), file), ReplayError::None) << replay;
+  EXPECT_EQ(file.finalHash, serverHash) << replay;
+  EXPECT_EQ(WalkReplay(file, 0).finalHash, serverHash) << replay;
+}
+
+// For each room (a replay, named in the room's closing line): both clients confirmed the same
+// hashes; the server ended the matches the clients saw end; the replay steps to the server's final
+// state, and stepped by parvona-trace passes through every confirmed hash.
 void CheckRooms(const std::string& hashDir, const std::string& replayDir, const std::string& serverLog, size_t rooms,
                 bool wholeMatches = true) {
   std::vector<std::string> replays = Replays(replayDir);
   ASSERT_EQ(replays.size(), rooms);
   for (const std::string& replay : replays) {
-    std::string stem = std::filesystem::path(replay).stem().string();
-    // TIME-CODE-NAME
-    std::string code = stem.substr(stem.find('-') + 1, 6);
+    const std::string code = RoomOfReplay(serverLog, replay);
+    ASSERT_FALSE(code.empty()) << replay << " is named by no room's closing line:\n" << serverLog;
     Hashes host = ReadHashes(hashDir + "/" + code + "-side1.txt");
     Hashes guest = ReadHashes(hashDir + "/" + code + "-side2.txt");
     size_t common = std::min(host.confirmed.size(), guest.confirmed.size());
@@ -108,13 +122,16 @@ void CheckRooms(const std::string& hashDir, const std::string& replayDir, const 
     std::smatch m;
     std::regex finalLine("room " + code + " ended: .*final hash ([0-9a-f]{16})");
     ASSERT_TRUE(std::regex_search(serverLog, m, finalLine)) << code;
-    std::vector<uint64_t> trace = TraceHashes(replay);
+    ExpectStepsToTheServersHash(replay, std::stoull(m[1].str(), nullptr, 16));
+    int status = -1;
+    std::vector<uint64_t> trace = TraceHashes(replay, status);
     ASSERT_FALSE(trace.empty()) << replay;
     // A tick that ended a match is the one exception: online the next match starts within
     // that tick, the trace tool starts it after the tick's line.
     std::set<uint32_t> ends;
     for (const std::string& over : host.serverOver) ends.insert(static_cast<uint32_t>(std::stoul(over)));
     if (!ends.count(static_cast<uint32_t>(trace.size()))) {
+      EXPECT_EQ(status, 0) << replay;
       EXPECT_EQ(trace.back(), std::stoull(m[1].str(), nullptr, 16)) << replay << " does not end on the server's state";
     }
     size_t compared = 0;
@@ -407,11 +424,14 @@ TEST(NetPlay, AGuestLinkCutForFiveSecondsComesBackAndEveryoneStillAgrees) {
     std::smatch finalHash;
     ASSERT_TRUE(
         std::regex_search(run.log, finalHash, std::regex("room " + run.code + " ended: .*final hash ([0-9a-f]{16})")));
-    std::vector<uint64_t> trace = TraceHashes(replays[0]);
+    ExpectStepsToTheServersHash(replays[0], std::stoull(finalHash[1].str(), nullptr, 16));
+    int status = -1;
+    std::vector<uint64_t> trace = TraceHashes(replays[0], status);
     ASSERT_GT(trace.size(), backTick);
     std::set<uint32_t> ends;
     for (const std::string& over : host.serverOver) ends.insert(static_cast<uint32_t>(std::stoul(over)));
     if (!ends.count(static_cast<uint32_t>(trace.size()))) {
+      EXPECT_EQ(status, 0);
       EXPECT_EQ(trace.back(), std::stoull(finalHash[1].str(), nullptr, 16))
           << "the replay does not end on the server's state";
     }

@@ -2,15 +2,26 @@
 // leaves the other rooms playing.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 
 #include "loopback.h"
+#include "net/match_sim.h"
+#include "replay/replay_file.h"
+#include "replay/replay_name.h"
+#include "replay/replay_walk.h"
 #include "server/options.h"
 #include "server/replay.h"
 #include "server/system_random.h"
@@ -206,7 +217,9 @@ TEST(Rooms, AWaitingRoomNobodyJoinsCloses) {
   EXPECT_EQ(net.server().RoomCount(), 0u);
 }
 
-// The replay holds every confirmed tick: stepping a fresh match through it ends where the server did.
+// The replay holds every confirmed tick: stepping a fresh match through its buttons passes
+// through every hash a client confirmed. Its final hash is the game's own match's, stepped from
+// the buttons; a room on another sim (the toy) does not end there, and the server says so.
 TEST(Rooms, TheReplayStepsToTheServersFinalState) {
   std::filesystem::path dir = std::filesystem::temp_directory_path() / ("parvona-replays-" + std::to_string(getpid()));
   std::filesystem::remove_all(dir);
@@ -222,79 +235,136 @@ TEST(Rooms, TheReplayStepsToTheServersFinalState) {
   std::vector<std::filesystem::path> files;
   for (const auto& e : std::filesystem::directory_iterator(dir)) files.push_back(e.path());
   ASSERT_EQ(files.size(), 1u);
-  std::ifstream in(files[0]);
-  std::string line;
-  std::getline(in, line);
-  ASSERT_EQ(line.rfind("# args: --mode twoplayer --ticks ", 0), 0u) << line;
-  uint32_t ticks = static_cast<uint32_t>(std::stoul(line.substr(33)));
-  // Replays the holds with the game's two-player button numbers back into both sides' buttons.
+  EXPECT_EQ(files[0].extension(), ".pvr");
+  EXPECT_TRUE(ValidReplayName(files[0].stem().string())) << files[0];
+  std::ifstream in(files[0], std::ios::binary);
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ReplayFile replay;
+  ASSERT_EQ(ReadReplay(bytes.data(), bytes.size(), replay), ReplayError::None);
   ToySim sim;
-  std::map<uint32_t, std::pair<uint8_t, uint8_t>> holds;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream words(line);
-    uint32_t tick;
-    std::string hold;
-    words >> tick >> hold;
-    ASSERT_EQ(hold, "hold");
-    uint8_t b1 = 0, b2 = 0;
-    for (int button; words >> button;) {
-      switch (button) {
-        case 2:
-          b1 |= ButtonLeft;
-          break;
-        case 6:
-          b1 |= ButtonRight;
-          break;
-        case 10:
-          b1 |= ButtonJump;
-          break;
-        case 12:
-          b2 |= ButtonLeft;
-          break;
-        case 13:
-          b2 |= ButtonRight;
-          break;
-        case 11:
-          b2 |= ButtonJump;
-          break;
-        default:
-          FAIL() << "button " << button;
-      }
-    }
-    holds[tick] = {b1, b2};
-  }
-  std::pair<uint8_t, uint8_t> held{0, 0};
   const auto& confirmed = net.peer(host).confirmed;
-  ASSERT_GE(confirmed.size(), ticks - 50);
-  for (uint32_t t = 1; t <= ticks; ++t) {
-    if (holds.count(t)) held = holds[t];
-    sim.Advance(held.first, held.second, false);
+  ASSERT_GE(confirmed.size() + 50, replay.Ticks());
+  ASSERT_GT(replay.Ticks(), 500u);
+  for (uint32_t t = 1; t <= replay.Ticks(); ++t) {
+    sim.Advance(replay.buttons1[t - 1], replay.buttons2[t - 1], false);
     if (t <= confirmed.size()) {
       ASSERT_EQ(sim.Hash(), confirmed[t - 1].second) << "tick " << t;
     }
   }
-  bool ended = std::any_of(net.logs.begin(), net.logs.end(), [&](const std::string& l) {
-    return l.find("after tick") == std::string::npos && l.find("replay " + files[0].string()) != std::string::npos;
-  });
-  EXPECT_TRUE(ended);
+  EXPECT_EQ(replay.finalHash, WalkReplay(replay, 0).finalHash);
+  auto logged = [&](const std::string& what) {
+    return std::any_of(net.logs.begin(), net.logs.end(),
+                       [&](const std::string& l) { return l.find(what) != std::string::npos; });
+  };
+  EXPECT_TRUE(logged(", replay " + files[0].string()));
+  EXPECT_TRUE(logged("replay: its buttons step to hash")) << "a room on the toy sim cannot end on the game's hash";
   std::filesystem::remove_all(dir);
 }
 
-TEST(Rooms, OnlyTheNewestReplaysAreKept) {
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("parvona-kept-" + std::to_string(getpid()));
+// On the game's own match the replay's final hash is the room's, and no line says otherwise.
+TEST(Rooms, TheGamesReplayEndsOnTheRoomsHash) {
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("parvona-game-replay-" + std::to_string(getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
-  std::string error;
-  for (const char* name :
-       {"20260101T000000Z-AAAAAA.script", "20260102T000000Z-BBBBBB.script", "20260103T000000Z-CCCCCC.script"}) {
-    ASSERT_TRUE(StoreReplay(dir.string(), name, "# args: --ticks 1\n", 2, error)) << error;
+  Loopback net({}, MakeMatchSim, 6, dir.string());
+  int host = net.AddClient(MakeMatchSim(), {15, 5});
+  net.Run(100, Quiet);
+  int guest = net.AddClient(MakeMatchSim(), {15, 5}, net.core(host).Code());
+  net.Run(3000, [](int peer, uint32_t tick) { return static_cast<uint8_t>(((tick / 23) * (peer + 2)) % 8); });
+  net.core(host).Leave();
+  net.Run(300, Quiet);
+  std::vector<std::filesystem::path> files;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) files.push_back(e.path());
+  ASSERT_EQ(files.size(), 1u);
+  std::ifstream in(files[0], std::ios::binary);
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ReplayFile replay;
+  ASSERT_EQ(ReadReplay(bytes.data(), bytes.size(), replay), ReplayError::None);
+  ASSERT_GT(replay.Ticks(), 200u);
+  // The guest confirmed the room's last tick: its hash is the server's final state.
+  const auto& confirmed = net.peer(guest).confirmed;
+  ASSERT_GE(confirmed.size(), replay.Ticks());
+  EXPECT_EQ(replay.finalHash, confirmed[replay.Ticks() - 1].second);
+  std::smatch m;
+  std::string ended;
+  for (const std::string& l : net.logs) {
+    if (l.find(" ended: ") != std::string::npos) ended = l;
+    EXPECT_EQ(l.find("replay: "), std::string::npos) << l;
   }
-  std::vector<std::string> left;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) left.push_back(e.path().filename().string());
-  std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::string>{"20260102T000000Z-BBBBBB.script", "20260103T000000Z-CCCCCC.script"}));
+  ASSERT_TRUE(std::regex_search(ended, m, std::regex("final hash ([0-9a-f]{16})"))) << ended;
+  EXPECT_EQ(replay.finalHash, std::stoull(m[1].str(), nullptr, 16));
   std::filesystem::remove_all(dir);
+}
+
+// Replays go oldest first by modification time, never by name (here the names run the other
+// way): at start those past the age and beyond the count, then after each store the oldest
+// beyond the count at once, and the old ones no more than once a minute. Nothing but the
+// folder's own replays is touched: not other files, not a subfolder's, not a link's target.
+TEST(Rooms, OnlyTheNewestReplaysAreKept) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / ("parvona-kept-" + std::to_string(getpid()));
+  const fs::path dir = root / "replays";
+  fs::remove_all(root);
+  fs::create_directories(dir / "sub");
+  // The files this test stores get the real time: the days count from it.
+  const int64_t now = static_cast<int64_t>(std::time(nullptr));
+  const int64_t day = 86400;
+  auto make = [](const fs::path& path, int64_t modifiedUtc) {
+    std::ofstream(path) << "x";
+    const timespec times[2] = {{static_cast<time_t>(modifiedUtc), 0}, {static_cast<time_t>(modifiedUtc), 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+  };
+  // name: its age in days
+  const std::vector<std::pair<std::string, int64_t>> files{
+      {"AAAAAAAAAAAAAAAAAAAAAAAAAA.pvr", 1},  {"BBBBBBBBBBBBBBBBBBBBBBBBBB.pvr", 2},
+      {"CCCCCCCCCCCCCCCCCCCCCCCCCC.pvr", 29}, {"20260101T000000Z-DDDDDD-X.script", 3},
+      {"ZZZZZZZZZZZZZZZZZZZZZZZZZZ.pvr", 31},  // past the age
+      {"YYYYYYYYYYYYYYYYYYYYYYYYYY.pvr", 400}, {"notes.txt", 400},
+      {".EEEEEEEEEEEEEEEEEEEEEEEEEE.pvr.part", 400}, {"sub/OLD.pvr", 400},
+  };
+  for (const auto& [name, days] : files) ASSERT_NO_FATAL_FAILURE(make(dir / name, now - days * day));
+  ASSERT_NO_FATAL_FAILURE(make(root / "outside.pvr", now - 400 * day));
+  fs::create_symlink(root / "outside.pvr", dir / "LINKLINKLINKLINKLINKLINKLI.pvr");
+  auto left = [&] {
+    std::set<std::string> names;
+    for (const auto& e : fs::recursive_directory_iterator(dir)) {
+      if (!e.is_directory()) names.insert(e.path().lexically_relative(dir).string());
+    }
+    return names;
+  };
+  const std::set<std::string> others{"notes.txt", ".EEEEEEEEEEEEEEEEEEEEEEEEEE.pvr.part", "sub/OLD.pvr",
+                                     "LINKLINKLINKLINKLINKLINKLI.pvr"};
+  auto with = [&](std::set<std::string> names) {
+    names.insert(others.begin(), others.end());
+    return names;
+  };
+
+  // At start: 30 days and 3 files: the 29-day-old one is the oldest within the age.
+  ReplayFolder folder(dir.string(), 30, 3, now);
+  EXPECT_EQ(left(), with({"AAAAAAAAAAAAAAAAAAAAAAAAAA.pvr", "BBBBBBBBBBBBBBBBBBBBBBBBBB.pvr",
+                          "20260101T000000Z-DDDDDD-X.script"}));
+  EXPECT_EQ(folder.Count(), 3u);
+  // A store beyond the count removes the oldest at once, whatever its name.
+  std::string path, error;
+  ASSERT_TRUE(folder.Store("MMMMMMMMMMMMMMMMMMMMMMMMMM", {1, 2, 3}, now + 10, path, error)) << error;
+  EXPECT_EQ(path, (dir / "MMMMMMMMMMMMMMMMMMMMMMMMMM.pvr").string());
+  EXPECT_EQ(left(), with({"AAAAAAAAAAAAAAAAAAAAAAAAAA.pvr", "BBBBBBBBBBBBBBBBBBBBBBBBBB.pvr",
+                          "MMMMMMMMMMMMMMMMMMMMMMMMMM.pvr"}));
+  std::ifstream stored(path, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(stored), {}), std::string("\1\2\3", 3));
+  // 29 days on: B is 31 days old and goes at start; A is 30 days old to the second and stays.
+  ReplayFolder later(dir.string(), 30, 10, now + 29 * day);
+  EXPECT_EQ(later.Count(), 2u);
+  EXPECT_EQ(left(), with({"AAAAAAAAAAAAAAAAAAAAAAAAAA.pvr", "MMMMMMMMMMMMMMMMMMMMMMMMMM.pvr"}));
+  // Then A is past the age, but the folder was looked at 30 s ago: it stays until a minute has passed.
+  ASSERT_TRUE(later.Store("NNNNNNNNNNNNNNNNNNNNNNNNNN", {4}, now + 29 * day + 30, path, error)) << error;
+  EXPECT_EQ(left(), with({"AAAAAAAAAAAAAAAAAAAAAAAAAA.pvr", "MMMMMMMMMMMMMMMMMMMMMMMMMM.pvr",
+                          "NNNNNNNNNNNNNNNNNNNNNNNNNN.pvr"}));
+  ASSERT_TRUE(later.Store("OOOOOOOOOOOOOOOOOOOOOOOOOO", {5}, now + 29 * day + 61, path, error)) << error;
+  EXPECT_EQ(left(), with({"MMMMMMMMMMMMMMMMMMMMMMMMMM.pvr", "NNNNNNNNNNNNNNNNNNNNNNNNNN.pvr",
+                          "OOOOOOOOOOOOOOOOOOOOOOOOOO.pvr"}));
+  EXPECT_TRUE(fs::exists(root / "outside.pvr")) << "a link's target is never touched";
+  fs::remove_all(root);
 }
 
 }  // namespace
@@ -408,6 +478,9 @@ TEST(ServerOptionsTest, EachLimitTakesItsRangeAndNothingElse) {
       {{"--max-rooms", "5"}, "", [](const ServerOptions& o) { return o.limits.maxRooms == 5; }},
       {{"--idle-seconds", "3600"}, "", [](const ServerOptions& o) { return o.limits.idleSeconds == 3600; }},
       {{"--replays-kept", "1"}, "", [](const ServerOptions& o) { return o.limits.replaysKept == 1; }},
+      {{"--replays-days", "7", "--replays-kept", "100000000"}, "",
+       [](const ServerOptions& o) { return o.limits.replaysDays == 7 && o.limits.replaysKept == 100000000; }},
+      {{"--replays-days", "0"}, "--replays-days wants a whole number from 1 to 36500, not '0'", nullptr},
       {{"--max-messages-per-second", "3000"}, "",
        [](const ServerOptions& o) { return o.limits.maxMessagesPerSecond == 3000; }},
       {{"--max-failed-joins", "7"}, "", [](const ServerOptions& o) { return o.limits.maxFailedJoinsPerMinute == 7; }},
@@ -441,4 +514,6 @@ TEST(ServerOptionsTest, EachLimitTakesItsRangeAndNothingElse) {
   ServerOptions defaults;
   EXPECT_EQ(defaults.limits.maxMessagesPerSecond, 300);
   EXPECT_EQ(defaults.limits.maxFailedJoinsPerMinute, 20);
+  EXPECT_EQ(defaults.limits.replaysDays, 30);
+  EXPECT_EQ(defaults.limits.replaysKept, 200000);
 }

@@ -6,8 +6,10 @@
 #include <SDL.h>
 
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/buttons.h"
 #include "app/context.h"
@@ -23,6 +25,8 @@
 #include "online/status.h"
 #include "page_pads.h"
 #include "present/sound.h"
+#include "replay/replay_copy.h"
+#include "replay/replay_name.h"
 
 // What the page hears: the room's code once the server gave it, and the phase as it changes.
 EM_JS(void, TellPageRoom, (const char* code), {
@@ -35,6 +39,14 @@ EM_JS(void, TellPagePhase, (int phase, const char* text), {
 // that a reload comes back to the seat; empty when there is none to keep.
 EM_JS(void, TellPageSeat, (const char* code, const char* secret), {
   if (Module['onOnlineSeat']) Module['onOnlineSeat'](UTF8ToString(code), UTF8ToString(secret));
+});
+// The name of the server's replay of the room, where the server gives one a link.
+EM_JS(void, TellPageReplayName, (const char* name), {
+  if (Module['onOnlineReplayName']) Module['onOnlineReplayName'](UTF8ToString(name));
+});
+// This page's own copy of the room's replay has its first tick: it can be downloaded.
+EM_JS(void, TellPageReplayCopy, (), {
+  if (Module['onOnlineReplayCopy']) Module['onOnlineReplayCopy']();
 });
 
 namespace {
@@ -53,6 +65,8 @@ struct Session {
   bool announced = false;
   int lastPhase = -1;
   std::string toldSecret;  // as last told to the page
+  ReplayCopy copy;         // the page's own replay of the room, from its confirmed ticks
+  bool toldReplayName = false, toldCopy = false;
 };
 
 std::string Hex(const uint8_t* bytes, int size) {
@@ -88,6 +102,19 @@ void TellSeat(Session& s) {
 }
 std::unique_ptr<Session> session;
 std::string courtText;  // the status line as last drawn
+std::vector<uint8_t> replayBytes;  // the copy as the page last asked for it
+std::string replayFileName;
+
+std::unique_ptr<Session> NewSession(const char* url) {
+  auto s = std::make_unique<Session>();
+  s->url = url;
+  s->sim.Reset();
+  Session* raw = s.get();
+  s->core.onConfirmedButtons = [raw](uint32_t tick, uint8_t buttons1, uint8_t buttons2) {
+    raw->copy.Confirmed(tick, buttons1, buttons2, static_cast<int64_t>(std::time(nullptr)));
+  };
+  return s;
+}
 double startMs = 0;
 long long beats = 0;
 double beatMs = 10.0;  // tests may run the clock faster (parvona_online_test_beat)
@@ -189,6 +216,14 @@ void Pass() {
     TellPageRoom(s.core.Code());
   }
   TellSeat(s);
+  if (!s.toldReplayName && ValidReplayName(s.core.ReplayName())) {
+    s.toldReplayName = true;
+    TellPageReplayName(s.core.ReplayName().c_str());
+  }
+  if (!s.toldCopy && s.copy.Ticks() > 0) {
+    s.toldCopy = true;
+    TellPageReplayCopy();
+  }
   const std::string text = StatusText(s.core, s.hosting);
   if (static_cast<int>(s.core.Phase()) != s.lastPhase) {
     s.lastPhase = static_cast<int>(s.core.Phase());
@@ -224,10 +259,8 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE int parvona_online_start(const char* url, const char* code) {
   if (!emscripten_websocket_is_supported()) return 1;
   const std::string request = code ? code : "";
-  auto s = std::make_unique<Session>();
-  s->url = url;
+  auto s = NewSession(url);
   s->hosting = request.empty();
-  s->sim.Reset();
   char c[RoomCodeLength] = {};
   if (request.empty()) {
     s->core.Host(NowMs());
@@ -262,9 +295,7 @@ EMSCRIPTEN_KEEPALIVE int parvona_online_rejoin(const char* url, const char* code
       !FromHex(secretHex, secret, SecretLength)) {
     return 1;
   }
-  auto s = std::make_unique<Session>();
-  s->url = url;
-  s->sim.Reset();
+  auto s = NewSession(url);
   s->core.Rejoin(code, secret, NowMs());
   session = std::move(s);
   if (!Connect(*session)) {
@@ -319,6 +350,20 @@ EMSCRIPTEN_KEEPALIVE int parvona_online_probe(int what) {
 }
 
 EMSCRIPTEN_KEEPALIVE const char* parvona_online_court_text() { return courtText.c_str(); }
+
+// The page's download of its own replay: makes the file of the ticks confirmed so far and
+// returns its size (0: no tick yet); then the bytes are at parvona_online_replay_bytes() and
+// the name to save them under is parvona_online_replay_name().
+EMSCRIPTEN_KEEPALIVE int parvona_online_replay_make() {
+  replayBytes.clear();
+  replayFileName.clear();
+  if (!session || session->copy.Ticks() == 0) return 0;
+  replayBytes = session->copy.Bytes();
+  replayFileName = "parvona-" + ReplayCopyName(session->copy.StartUtc(), session->core.Code());
+  return static_cast<int>(replayBytes.size());
+}
+EMSCRIPTEN_KEEPALIVE const uint8_t* parvona_online_replay_bytes() { return replayBytes.data(); }
+EMSCRIPTEN_KEEPALIVE const char* parvona_online_replay_name() { return replayFileName.c_str(); }
 
 // Tests: `us` microseconds to a beat (1000 to 10000) from now on, so that a whole match takes
 // seconds. Both players of a room must run the same clock.

@@ -1,7 +1,8 @@
 // The online page: create a room, look for a quick match, join the room named in the link
 // (#CODE) or watch it (#watch=CODE), on the server that served this page (ws://, or wss://
 // over https), and show the links to send. A seat survives a reload of the tab: its rejoin
-// secret stays in the tab's session storage, never in a link.
+// secret stays in the tab's session storage, never in a link. The page keeps its own copy of
+// the room's replay for download, and shows the server's link to its replay where it has one.
 'use strict';
 
 var Module = (function() {
@@ -15,6 +16,10 @@ var Module = (function() {
   var watchBox = document.getElementById('online-watch-box');
   var watchLink = document.getElementById('online-watch-link');
   var watchCopy = document.getElementById('online-watch-copy');
+  var replayBox = document.getElementById('online-replay-box');
+  var replayLink = document.getElementById('online-replay-link');
+  var replayCopy = document.getElementById('online-replay-copy');
+  var download = document.getElementById('online-download');
   var state = document.getElementById('online-state');
   var loading = document.getElementById('loading');
   var touch = document.getElementById('touch');
@@ -56,7 +61,7 @@ var Module = (function() {
     }
     request = what;
     create.disabled = quick.disabled = true;
-    linkBox.hidden = watchBox.hidden = true;
+    linkBox.hidden = watchBox.hidden = replayBox.hidden = download.hidden = true;
     if (what === 'quick') {
       quick.hidden = create.hidden = true;
       cancel.hidden = false;
@@ -79,6 +84,7 @@ var Module = (function() {
       return false;
     }
     request = kept.code;
+    replayBox.hidden = download.hidden = true;
     create.disabled = quick.disabled = true;
     create.hidden = quick.hidden = true;
     state.textContent = 'Back to room ' + kept.code + '\u2026';
@@ -102,6 +108,23 @@ var Module = (function() {
   }
   copier(copy, link);
   copier(watchCopy, watchLink);
+  copier(replayCopy, replayLink);
+  // The page's own copy of the room's replay, as confirmed so far: the module makes the file,
+  // the browser saves it.
+  download.addEventListener('click', function() {
+    if (!ready) return;
+    var size = Module._parvona_online_replay_make();
+    if (!size) return;
+    var at = Module._parvona_online_replay_bytes();
+    var bytes = Module.HEAPU8.slice(at, at + size);
+    var save = document.createElement('a');
+    save.href = URL.createObjectURL(new Blob([bytes], {type: 'application/octet-stream'}));
+    save.download = Module.ccall('parvona_online_replay_name', 'string', [], []);
+    document.body.appendChild(save);
+    save.click();
+    save.remove();
+    setTimeout(function() { URL.revokeObjectURL(save.href); }, 10000);
+  });
   document.getElementById('online-leave').addEventListener('click', function() {
     if (ready) Module._parvona_online_leave();
     sessionStorage.removeItem(seatKey);
@@ -133,6 +156,11 @@ var Module = (function() {
       watchLink.value = location.origin + '/#watch=' + room;
       watchBox.hidden = false;
     },
+    onOnlineReplayName: function(name) {
+      replayLink.value = location.origin + '/#replay=' + name;
+      replayBox.hidden = false;
+    },
+    onOnlineReplayCopy: function() { download.hidden = false; },
     onOnlineSeat: function(room, secret) {
       if (secret) sessionStorage.setItem(seatKey, JSON.stringify({code: room, secret: secret}));
       else sessionStorage.removeItem(seatKey);
