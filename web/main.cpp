@@ -1,5 +1,6 @@
 // The browser's entry point: the game's start-up, then the game's pass once per animation
-// frame (a page must never block); quitting ends the loop and hands over to the page.
+// frame (a page must never block), or the replay viewer's while a replay shows
+// (replay_view.cpp); quitting ends the loop and hands over to the page.
 #include <emscripten.h>
 
 #include <SDL.h>
@@ -17,6 +18,7 @@
 #include "hw/registers.h"
 #include "page_pads.h"
 #include "present/sound.h"
+#include "replay_view.h"
 
 // What the page hears from the game (page.js sets these hooks on Module).
 EM_JS(void, TellPageGameEnded, (), {
@@ -52,12 +54,18 @@ BrowserDriver driver;
 void EndGame() {
   emscripten_cancel_main_loop();
   running = false;
+  AttachReplayView(nullptr);
   ShutdownGame(ctx);
   SDL_Quit();
   TellPageGameEnded();
 }
 
+// While a replay shows, it has the court and the keys; the game waits where it was.
 void Pass() {
+  if (ReplayShowing()) {
+    ReplayPass();
+    return;
+  }
   if (RunPass(ctx, driver) == Flow::Quit) EndGame();
 }
 
@@ -70,6 +78,7 @@ int Start() {
   StartPads();
   UsePagePads();
   running = true;
+  AttachReplayView(&ctx);
   emscripten_set_main_loop(Pass, 0, 0);
   return 0;
 }

@@ -24,6 +24,10 @@ const ARGS = ['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run', '
   '--disable-backgrounding-occluded-windows'];
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+// The desktop program's settings and replay copies go to a home of the test's own.
+const DESKTOP_HOME = fs.mkdtempSync(path.join(os.tmpdir(), 'parvona-online-home-'));
+const desktopEnv = (extra) => Object.assign({}, process.env, {XDG_CONFIG_HOME: path.join(DESKTOP_HOME, 'config'),
+  XDG_DATA_HOME: path.join(DESKTOP_HOME, 'data')}, extra);
 // Every player runs its clock five times as fast (2 ms beats): a whole match takes seconds, and
 // everything checked is counted in ticks. The server takes their messages at that pace.
 const BEAT_US = 2000;
@@ -122,7 +126,7 @@ async function mixed(host, code, server, probe, problems) {
     // The test runner's SDL_VIDEODRIVER=dummy would leave the desktop program without a window.
     desktop = spawn(path.join(NATIVE, 'parvona-online'),
         ['--join', code, `ws://127.0.0.1:${server.port}/`, '--beat-us', String(BEAT_US)],
-        {cwd: ROOT, env: Object.assign({}, process.env, {DISPLAY: display, SDL_VIDEODRIVER: 'x11', SDL_AUDIODRIVER: 'dummy'}),
+        {cwd: ROOT, env: desktopEnv({DISPLAY: display, SDL_VIDEODRIVER: 'x11', SDL_AUDIODRIVER: 'dummy'}),
          stdio: ['ignore', 'pipe', 'pipe']});
     desktop.stdout.on('data', (d) => { out += d; });
     desktop.stderr.on('data', (d) => { out += d; });
@@ -175,7 +179,7 @@ async function anyone({open, probe, courtText, fastClock, browsers, server, prob
   let out = '';
   const desktop = spawn(path.join(NATIVE, 'parvona-online'),
       ['--quick', `ws://127.0.0.1:${server.port}/`, '--beat-us', String(BEAT_US)],
-      {cwd: ROOT, env: Object.assign({}, process.env, {SDL_VIDEODRIVER: 'dummy', SDL_AUDIODRIVER: 'dummy'}),
+      {cwd: ROOT, env: desktopEnv({SDL_VIDEODRIVER: 'dummy', SDL_AUDIODRIVER: 'dummy'}),
        stdio: ['ignore', 'pipe', 'pipe']});
   desktop.stdout.on('data', (d) => { out += d; });
   desktop.stderr.on('data', (d) => { out += d; });
@@ -344,6 +348,7 @@ async function main() {
     for (const browser of browsers) await browser.close().catch(() => {});
     server.child.kill('SIGTERM');
     for (const profile of profiles) fs.rmSync(profile, {recursive: true, force: true});
+    fs.rmSync(DESKTOP_HOME, {recursive: true, force: true});
   }
 }
 

@@ -1,5 +1,6 @@
 // The page around the game: its buttons (the mode, the volume, fullscreen; pads and touch
-// buttons are controls.js's), the notes on sound and focus, and the end of a game.
+// buttons are controls.js's, replays replay.js's), the notes on sound and focus, and the end of
+// a game.
 'use strict';
 
 (function() {
@@ -34,8 +35,21 @@
     if (running) Module['_parvona_button_event'](button, down ? 1 : 0);
   }
 
+  // A replay opened while the game had ended starts a fresh game to borrow the court from.
+  var replays = ParvonaReplays({
+    focusGame: focusGame,
+    ensureGame: function() {
+      if (running) return true;
+      if (!Module['_parvona_start_again'] || Module['_parvona_start_again']() !== 0) return false;
+      running = true;
+      ended.hidden = true;
+      updateFocusNote();
+      return true;
+    },
+  });
+
   document.getElementById('mode').addEventListener('click', function() {
-    if (running) Module['_parvona_switch_mode']();
+    if (running && !replays.showing()) Module['_parvona_switch_mode']();
     focusGame();
   });
   // The volume buttons: the game steps the volume when buttons 16 and 17 are released.
@@ -52,6 +66,7 @@
   // Escape does on the desktop); any other key closes the question and does not reach the
   // game, nor do its repeats and its release. The court runs on meanwhile: the game has no
   // pause. Listening on the window in the capture phase puts the page before the game.
+  // While a replay shows, Escape is the viewer's: its release goes back to the game.
   var ask = document.getElementById('escape-ask');
   var QUIT = 8;
   var keptFromGame = new Set();  // keys whose press was the page's: their repeats and release are too
@@ -61,7 +76,7 @@
   }
   window.addEventListener('keydown', function(event) {
     if (keptFromGame.has(event.code)) return keepFromGame(event);
-    if (!running || event.target !== canvas) return;
+    if (!running || event.target !== canvas || replays.showing()) return;
     var escape = event.key === 'Escape' || event.key === 'Esc';
     if (ask.hidden) {
       if (!escape) return;
@@ -122,7 +137,13 @@
       if (typeof AudioContext == 'undefined' && typeof webkitAudioContext == 'undefined') updateSoundNote(null);
       focusGame();
       updateFocusNote();
+      replays.ready();
     }],
+    onReplayFrame: function() { replays.frame(); },
+    onReplayClosed: function() {
+      replays.closed();
+      focusGame();
+    },
     onGameEnded: function() {
       running = false;
       ask.hidden = true;
