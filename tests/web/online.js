@@ -44,8 +44,9 @@ async function until(what, ms, fn) {
 function startServer() {
   const port = 20000 + (process.pid * 37) % 20000;
   let log = '';
+  const replays = path.join(DESKTOP_HOME, 'server-replays');
   const child = spawn(path.join(NATIVE, 'parvona-server'),
-      ['--port', String(port), '--site', SITE, '--max-messages-per-second', '3000'],
+      ['--port', String(port), '--site', SITE, '--replays', replays, '--max-messages-per-second', '3000'],
       {stdio: ['ignore', 'pipe', 'pipe']});
   child.stdout.on('data', (d) => { log += d; });
   child.stderr.on('data', (d) => { log += d; });
@@ -343,6 +344,33 @@ async function main() {
     console.log(`online pages: room ${code}, ${end[1]} ticks, ${end[2]} match(es), round trip ${rtt} ms, hash mismatches ${mismatches}`);
     assert.equal(end[2], '1');
     assert.equal(mismatches, 0, 'hash mismatches between the pages and the server:\n' + server.log());
+
+    // The room's replay: the server's by the link the page shows, and the page's own copy; the
+    // trace tool steps both to their final hashes, and they hold the same room give or take the
+    // last few ticks in flight when it ended.
+    const replayLink = await host.evaluate(() => document.getElementById('online-replay-link').value);
+    assert.match(replayLink, new RegExp('^http://127\\.0\\.0\\.1:' + server.port + '/#replay=[A-Z2-7]{26}$'));
+    assert.equal(await host.evaluate(() => document.getElementById('online-download').hidden), false, 'no Download replay');
+    const served = await host.evaluate(async (name) => {
+      const r = await fetch('/replays/' + name);
+      return {status: r.status, bytes: Array.from(new Uint8Array(await r.arrayBuffer()))};
+    }, replayLink.split('#replay=')[1]);
+    assert.equal(served.status, 200);
+    const own = await host.evaluate(() => {
+      const size = Module._parvona_online_replay_make();
+      const at = Module._parvona_online_replay_bytes();
+      return Array.from(Module.HEAPU8.subarray(at, at + size));
+    });
+    const stepped = (bytes, name) => {
+      const file = path.join(DESKTOP_HOME, name);
+      fs.writeFileSync(file, Buffer.from(bytes));
+      execFileSync(path.join(NATIVE, 'parvona-trace'), ['--replay', file, '--hash'], {cwd: ROOT, stdio: 'ignore'});
+      return Number(Buffer.from(bytes).readUInt32LE(16));  // the replay's ticks; the trace tool failed otherwise
+    };
+    const serverTicks = stepped(served.bytes, 'server.pvr'), ownTicks = stepped(own, 'page.pvr');
+    console.log(`replays: the server's ${serverTicks} ticks (${served.bytes.length} bytes), the page's ${ownTicks}`);
+    assert.equal(serverTicks, Number(end[1]));
+    assert.ok(Math.abs(ownTicks - serverTicks) <= 20, `the page kept ${ownTicks} ticks, the server ${serverTicks}`);
     assert.deepEqual(problems, []);
   } finally {
     for (const browser of browsers) await browser.close().catch(() => {});
