@@ -50,7 +50,7 @@ async function openBrowser({extraArgs = [], site = SITE} = {}) {
   const problems = [];
   const warnings = [];
   const h = {
-    browser, url, problems, warnings,
+    browser, url, problems, warnings, server,
     async newPage({viewport = {width: 1024, height: 800}, emulate = null, beforeLoad = null} = {}) {
       const page = await browser.newPage();
       if (emulate) await page.emulate(emulate); else await page.setViewport(viewport);

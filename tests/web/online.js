@@ -34,7 +34,11 @@ const BEAT_US = 2000;
 async function until(what, ms, fn) {
   const end = Date.now() + ms;
   for (;;) {
-    const v = await fn();
+    // A page between two documents (a click on a link, a reload) has no context to ask yet.
+    const v = await Promise.resolve().then(fn).catch((e) => {
+      if (/Execution context was destroyed/.test(e.message)) return false;
+      throw e;
+    });
     if (v) return v;
     if (Date.now() > end) throw new Error('timed out waiting for ' + what);
     await sleep(100);

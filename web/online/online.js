@@ -131,7 +131,17 @@ var Module = (function() {
     idle(true);
   });
   // The browser knows before the game does when the network is back.
-  window.addEventListener('online', function() { if (ready) Module._parvona_online_retry_now(); });
+  // Installed, the page opens from the device's copy even with no network: say why nothing works.
+  var OFFLINE = 'Online play needs the network: this device is offline.';
+  window.addEventListener('online', function() {
+    if (state.textContent === OFFLINE) state.textContent = '';
+    if (ready) Module._parvona_online_retry_now();
+  });
+  function offlineNote() {
+    if (!request && !navigator.onLine) state.textContent = OFFLINE;
+  }
+  window.addEventListener('offline', offlineNote);
+  offlineNote();
 
   // Touch buttons and pads drive this page's player, whichever side it plays.
   var controls = ParvonaControls(touch);

@@ -1,0 +1,17 @@
+# The page's committed app icons must be what parvona-assetgen --web-icons makes today.
+#   cmake -DASSETGEN=PROGRAM -DOUT=DIR -DPAGE=web/page -P icons.cmake
+if(NOT EXISTS "${ASSETGEN}")
+  message(FATAL_ERROR "no ${ASSETGEN}: build the desktop tree")
+endif()
+file(REMOVE_RECURSE "${OUT}")
+file(MAKE_DIRECTORY "${OUT}")
+execute_process(COMMAND "${ASSETGEN}" --web-icons "${OUT}" RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "parvona-assetgen --web-icons failed: ${status}")
+endif()
+foreach(name icon-192.png icon-512.png icon-maskable-512.png)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${OUT}/${name}" "${PAGE}/${name}" RESULT_VARIABLE differ)
+  if(NOT differ EQUAL 0)
+    message(FATAL_ERROR "web/page/${name} is not what parvona-assetgen --web-icons makes: run it into web/page")
+  endif()
+endforeach()
