@@ -1,5 +1,5 @@
 # Online play in the install and the package: parvona-online and parvona-server beside the
-# launcher, and a systemd unit for the server, installed disabled (nothing enables it).
+# launcher, and systemd units for the server, installed disabled (nothing enables them).
 set(_made ${CMAKE_BINARY_DIR}/packaging)
 foreach(program parvona-online parvona-server)
   if(TARGET ${program})
@@ -10,8 +10,11 @@ if(TARGET parvona-server)
   # libwebsockets loads its libev loop as a plugin, which dpkg-shlibdeps cannot see.
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libwebsockets-evlib-ev")
   set(PARVONA_SERVER_PATH ${CMAKE_INSTALL_PREFIX}/${PARVONA_GAMES_DIR}/parvona-server)
-  configure_file(packaging/parvona-server.service ${_made}/parvona-server.service @ONLY)
-  install(FILES ${_made}/parvona-server.service DESTINATION lib/systemd/system)
+  # The single server, and the template for several on one host (one shard each).
+  foreach(unit parvona-server.service parvona-server@.service)
+    configure_file(packaging/${unit} ${_made}/${unit} @ONLY)
+    install(FILES ${_made}/${unit} DESTINATION lib/systemd/system)
+  endforeach()
 endif()
 # Their manual pages, gzipped at build time as dh_installman would.
 foreach(program parvona-online parvona-server)

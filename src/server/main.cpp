@@ -21,6 +21,7 @@
 #include "client/lws_loop.h"
 #include "net/match_sim.h"
 #include "replay/replay_file.h"
+#include "server/metrics.h"
 #include "server/options.h"
 #include "server/replay.h"
 #include "server/room_server.h"
@@ -29,12 +30,17 @@
 
 namespace {
 
-volatile std::sig_atomic_t stopRequested = 0;
+volatile std::sig_atomic_t stopRequested = 0;   // end every room at once
+volatile std::sig_atomic_t drainRequested = 0;  // take no new rooms, let the playing ones finish
 lws_context* context = nullptr;
 
 int64_t NowMs() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+double NowSeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 void LogLine(const std::string& line) {
@@ -68,6 +74,10 @@ class Transport : public ServerOutput {
     if (found == sessions.end() || found->second.closing) return;
     Session& s = found->second;
     bool isEnd = !message.empty() && message[0] == static_cast<uint8_t>(Kind::End);
+    ++messagesOut;
+    // Timed here, where the relay leaves the rooms for the other side's connection.
+    const bool relay = arrivalSeconds > 0 && !message.empty() && message[0] == static_cast<uint8_t>(Kind::PeerInput);
+    if (relay) Observe(relayLatency, NowSeconds() - arrivalSeconds);
     if (!isEnd && s.queued + message.size() > limits_.maxQueuedBytes) {
       if (!s.overflowed) overflowed.push_back(conn);  // handled once the rooms' call has returned
       s.overflowed = true;
@@ -100,6 +110,9 @@ class Transport : public ServerOutput {
   std::map<ConnId, Session> sessions;
   std::vector<ConnId> overflowed;  // sessions whose queue outgrew the limit, not refused yet
   ConnId nextId = 1;
+  uint64_t messagesOut = 0;
+  LatencyHistogram relayLatency;
+  double arrivalSeconds = 0;  // while the rooms handle a message: when it arrived; else 0
 
  private:
   const ServerLimits& limits_;
@@ -190,12 +203,15 @@ int Callback(lws* wsi, lws_callback_reasons reason, void* user, void* in, size_t
                       "a message of more than " + std::to_string(options.limits.maxMessageBytes) + " bytes");
         return 0;
       }
+      const double arrivalSeconds = NowSeconds();
       const auto* bytes = static_cast<const uint8_t*>(in);
       s.partial.insert(s.partial.end(), bytes, bytes + len);
       if (lws_is_final_fragment(wsi) && lws_remaining_packet_payload(wsi) == 0) {
         std::vector<uint8_t> message;
         message.swap(s.partial);
+        transport->arrivalSeconds = arrivalSeconds;
         rooms->Received(*id, message.data(), message.size(), NowMs());
+        transport->arrivalSeconds = 0;
       }
       DropOverflowed();
       return 0;
@@ -242,33 +258,70 @@ bool FindReplay(lws* wsi, const char* uri, size_t size, std::vector<uint8_t>& by
   return whole;
 }
 
-// The replays, by their exact names only: no listing, no other file. Any page may fetch one
-// (a viewer on another site), and none is cached: a replay that is pruned is gone.
-int ReplayCallback(lws* wsi, lws_callback_reasons reason, void* user, void* in, size_t len) {
+MetricsState CurrentMetrics() {
+  MetricsState m;
+  m.gauges = rooms->Gauges();
+  m.counters = rooms->Counters();
+  m.messagesOut = transport->messagesOut;
+  m.relayLatency = transport->relayLatency;
+  m.draining = rooms->Draining();
+  return m;
+}
+
+// Sends the headers of an answer whose body follows as the socket takes it (HTTP_WRITEABLE).
+// None is cached: a pruned replay is gone, health and figures change.
+int StartAnswer(lws* wsi, unsigned status, const char* type, std::vector<uint8_t> body, bool anyOrigin) {
+  HttpAnswer& answer = answers[wsi];
+  answer = HttpAnswer{};
+  answer.body = std::move(body);
+  uint8_t headers[LWS_PRE + 1024];
+  uint8_t *start = headers + LWS_PRE, *p = start, *end = headers + sizeof headers;
+  if (lws_add_http_common_headers(wsi, status, type, answer.body.size(), &p, end) ||
+      lws_add_http_header_by_name(wsi, reinterpret_cast<const unsigned char*>("cache-control:"),
+                                  reinterpret_cast<const unsigned char*>("no-store"), 8, &p, end) ||
+      (anyOrigin &&
+       lws_add_http_header_by_name(wsi, reinterpret_cast<const unsigned char*>("access-control-allow-origin:"),
+                                   reinterpret_cast<const unsigned char*>("*"), 1, &p, end)) ||
+      lws_finalize_write_http_header(wsi, start, &p, end)) {
+    answers.erase(wsi);
+    return 1;
+  }
+  lws_callback_on_writable(wsi);
+  return 0;
+}
+
+std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+
+// The HTTP answers of the server's own: the replays, by their exact names only (no listing, no
+// other file; any page may fetch one, a viewer on another site); /healthz for a front, which
+// sends new players elsewhere once it says draining; /metrics on its own address.
+int HttpCallback(lws* wsi, lws_callback_reasons reason, void* user, void* in, size_t len) {
   switch (reason) {
     case LWS_CALLBACK_FILTER_PROTOCOL_CONNECTION:
-      return 1;  // this protocol is no WebSocket's
+      return 1;  // these protocols are no WebSocket's
     case LWS_CALLBACK_HTTP: {
-      HttpAnswer& answer = answers[wsi];
-      answer = HttpAnswer{};
-      // `in` is the request's whole path, decoded, without its query.
-      const bool found = FindReplay(wsi, static_cast<const char*>(in), len, answer.body);
-      if (!found) answer.body.assign(NoSuchReplay, NoSuchReplay + sizeof NoSuchReplay - 1);
-      uint8_t headers[LWS_PRE + 1024];
-      uint8_t *start = headers + LWS_PRE, *p = start, *end = headers + sizeof headers;
-      if (lws_add_http_common_headers(wsi, found ? HTTP_STATUS_OK : HTTP_STATUS_NOT_FOUND,
-                                      found ? "application/octet-stream" : "text/plain; charset=utf-8",
-                                      answer.body.size(), &p, end) ||
-          lws_add_http_header_by_name(wsi, reinterpret_cast<const unsigned char*>("cache-control:"),
-                                      reinterpret_cast<const unsigned char*>("no-store"), 8, &p, end) ||
-          lws_add_http_header_by_name(wsi, reinterpret_cast<const unsigned char*>("access-control-allow-origin:"),
-                                      reinterpret_cast<const unsigned char*>("*"), 1, &p, end) ||
-          lws_finalize_write_http_header(wsi, start, &p, end)) {
-        answers.erase(wsi);
-        return 1;
+      const std::string protocol = lws_get_protocol(wsi)->name;
+      const char* text = "text/plain; charset=utf-8";
+      if (protocol == "parvona-health") {
+        const bool draining = rooms->Draining();
+        return StartAnswer(wsi, draining ? HTTP_STATUS_SERVICE_UNAVAILABLE : HTTP_STATUS_OK, text,
+                           Bytes(draining ? "draining\n" : "ready\n"), false);
       }
-      lws_callback_on_writable(wsi);
-      return 0;
+      if (protocol == "parvona-metrics") {
+        char path[32] = "";
+        if (lws_hdr_copy(wsi, path, sizeof path, WSI_TOKEN_GET_URI) < 0) path[0] = '\0';
+        if (std::strcmp(path, "/metrics") != 0) {
+          return StartAnswer(wsi, HTTP_STATUS_NOT_FOUND, text, Bytes("no such page: try /metrics\n"), false);
+        }
+        return StartAnswer(wsi, HTTP_STATUS_OK, "text/plain; version=0.0.4; charset=utf-8",
+                           Bytes(RenderMetrics(CurrentMetrics())), false);
+      }
+      // `in` is the request's whole path, decoded, without its query.
+      std::vector<uint8_t> body;
+      const bool found = FindReplay(wsi, static_cast<const char*>(in), len, body);
+      if (!found) body.assign(NoSuchReplay, NoSuchReplay + sizeof NoSuchReplay - 1);
+      return StartAnswer(wsi, found ? HTTP_STATUS_OK : HTTP_STATUS_NOT_FOUND, found ? "application/octet-stream" : text,
+                         std::move(body), true);
     }
     case LWS_CALLBACK_HTTP_WRITEABLE: {
       auto found = answers.find(wsi);
@@ -302,7 +355,14 @@ int ReplayCallback(lws* wsi, lws_callback_reasons reason, void* user, void* in, 
 
 const lws_protocols protocols[] = {
     {"parvona", Callback, sizeof(ConnId), 512, 0, nullptr, 0},
-    {"parvona-replays", ReplayCallback, 0, 0, 0, nullptr, 0},
+    {"parvona-replays", HttpCallback, 0, 0, 0, nullptr, 0},
+    {"parvona-health", HttpCallback, 0, 0, 0, nullptr, 0},
+    {nullptr, nullptr, 0, 0, 0, nullptr, 0},
+};
+
+// The figures' own address: nothing of the game's is served there.
+const lws_protocols metricsProtocols[] = {
+    {"parvona-metrics", HttpCallback, 0, 0, 0, nullptr, 0},
     {nullptr, nullptr, 0, 0, 0, nullptr, 0},
 };
 
@@ -316,8 +376,13 @@ void OnTimer(lws_sorted_usec_list_t* sul) {
   lws_sul_schedule(context, 0, sul, OnTimer, 100 * LWS_US_PER_MS);
 }
 
-void OnSignal(int) {
-  stopRequested = 1;
+// The first SIGTERM drains; a second one, or SIGINT, ends every room at once.
+void OnSignal(int signal) {
+  if (signal == SIGTERM && !drainRequested) {
+    drainRequested = 1;
+  } else {
+    stopRequested = 1;
+  }
   if (context) lws_cancel_service(context);
 }
 
@@ -363,6 +428,7 @@ int main(int argc, char** argv) {
   }
   Transport out(options.limits);
   RoomServer server(options.limits, out, MakeMatchSim, options.replays, SystemRandom);
+  server.SetShard(options.shard);
   // A link to a replay opens the site's viewer: without the site it would lead nowhere.
   server.OfferReplayLinks(!options.replays.empty() && !options.site.empty());
   transport = &out;
@@ -384,12 +450,18 @@ int main(int argc, char** argv) {
   replayMount.origin = "parvona-replays";
   replayMount.origin_protocol = LWSMPRO_CALLBACK;
   replayMount.mount_next = site.empty() ? nullptr : &mount;
+  lws_http_mount healthMount{};
+  healthMount.mountpoint = "/healthz";
+  healthMount.mountpoint_len = 8;
+  healthMount.origin = "parvona-health";
+  healthMount.origin_protocol = LWSMPRO_CALLBACK;
+  healthMount.mount_next = &replayMount;
 
   lws_context_creation_info info{};
   info.port = options.port;
   info.iface = options.bind.c_str();
   info.protocols = protocols;
-  info.mounts = &replayMount;
+  info.mounts = &healthMount;
   info.gid = static_cast<gid_t>(-1);
   info.uid = static_cast<uid_t>(-1);
   info.options = LWS_SERVER_OPTION_DISABLE_IPV6 * (options.bind.find(':') == std::string::npos);
@@ -402,6 +474,29 @@ int main(int argc, char** argv) {
                  options.bind.c_str(), options.port);
     return 1;
   }
+  // libwebsockets keeps pointers to the mount and the addresses: they live as long as main.
+  lws_http_mount metricsMount{};
+  metricsMount.mountpoint = "/";
+  metricsMount.mountpoint_len = 1;
+  metricsMount.origin = "parvona-metrics";
+  metricsMount.origin_protocol = LWSMPRO_CALLBACK;
+  if (options.metricsPort != 0) {
+    lws_context_creation_info metricsInfo{};
+    metricsInfo.vhost_name = "metrics";
+    metricsInfo.port = options.metricsPort;
+    metricsInfo.iface = options.metricsBind.c_str();
+    metricsInfo.protocols = metricsProtocols;
+    metricsInfo.mounts = &metricsMount;
+    metricsInfo.options = LWS_SERVER_OPTION_DISABLE_IPV6 * (options.metricsBind.find(':') == std::string::npos);
+    if (!lws_create_vhost(context, &metricsInfo)) {
+      std::fprintf(stderr,
+                   "parvona-server: cannot serve /metrics on %s port %d (in use, or not an address of this machine)\n",
+                   options.metricsBind.c_str(), options.metricsPort);
+      lws_context_destroy(context);
+      if (loop) ev_loop_destroy(loop);
+      return 1;
+    }
+  }
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
   std::signal(SIGPIPE, SIG_IGN);
@@ -410,12 +505,25 @@ int main(int argc, char** argv) {
           (options.replays.empty() ? ", no replays"
                                    : ", replays in " + options.replays + " (served at /replays/NAME" +
                                          (site.empty() ? ", no links without the site)" : ")")) +
-          ", protocol " +
-          std::to_string(ProtocolVersion) + (loop ? "" : "; libev not found, so poll() serves the sockets"));
+          ", protocol " + std::to_string(ProtocolVersion) +
+          (options.shard ? std::string(", shard ") + options.shard : "") +
+          (options.metricsPort ? ", /metrics on " + options.metricsBind + " port " + std::to_string(options.metricsPort)
+                               : "") +
+          (loop ? "" : "; libev not found, so poll() serves the sockets"));
   lws_sul_schedule(context, 0, &timer, OnTimer, 100 * LWS_US_PER_MS);
   // One round of waiting and serving; a signal ends the wait (lws_cancel_service).
   auto serve = [&] { return loop ? (ev_run(loop, EVRUN_ONCE), 0) : lws_service(context, 0); };
+  int64_t drainEndMs = 0;
   while (!stopRequested) {
+    if (drainRequested && !server.Draining()) {
+      server.Drain();
+      drainEndMs = NowMs() + int64_t{options.drainSeconds} * 1000;
+    }
+    if (server.Draining() && (server.RoomCount() == 0 || NowMs() >= drainEndMs)) {
+      LogLine(server.RoomCount() == 0 ? "drained: every room has ended"
+                                      : "drained for " + std::to_string(options.drainSeconds) + " s: ending the rest");
+      break;
+    }
     if (serve() < 0) break;
   }
   // Tell every client, write every replay, and give the goodbyes a moment to go out.

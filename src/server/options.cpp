@@ -1,6 +1,8 @@
 // parvona-server's command line: where to listen, what to serve, the limits.
 #include "server/options.h"
 
+#include "net/protocol.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -11,10 +13,15 @@ const char* const ServerUsage =
     "                      [--max-rooms N] [--idle-seconds N] [--max-queued-kib N]\n"
     "                      [--max-messages-per-second N] [--max-failed-joins N]\n"
     "                      [--rejoin-seconds N] [--max-spectators N]\n"
+    "                      [--shard LETTER] [--metrics [ADDRESS:]PORT] [--drain-seconds N]\n"
     "       parvona-server --version\n"
     "  --site DIR serves the web pages of DIR; --replays DIR writes each room's replay to\n"
     "  DIR/NAME.pvr, serves it at /replays/NAME and, with --site too, gives the players its link.\n"
-    "  Replays go after --replays-days days (30), the oldest first beyond --replays-kept (200000).\n";
+    "  Replays go after --replays-days days (30), the oldest first beyond --replays-kept (200000).\n"
+    "  --shard LETTER starts every room code and replay name with LETTER (one of the codes'\n"
+    "  letters). --metrics serves /metrics on its own address (127.0.0.1 when none is given).\n"
+    "  SIGTERM drains: no new rooms, each playing room ends after its match or after\n"
+    "  --drain-seconds (300); a second SIGTERM, or SIGINT, ends every room at once.\n";
 
 namespace {
 
@@ -85,6 +92,29 @@ bool ParseServerOptions(int argc, char** argv, ServerOptions& o, std::string& er
       o.site = value;
     } else if (name == "--replays") {
       o.replays = value;
+    } else if (name == "--shard") {
+      if (std::strlen(value) != 1 || !std::strchr(RoomCodeAlphabet, value[0])) {
+        error =
+            std::string("--shard wants one of the room codes' letters ") + RoomCodeAlphabet + ", not '" + value + "'";
+        return false;
+      }
+      o.shard = value[0];
+    } else if (name == "--metrics") {
+      // PORT, ADDRESS:PORT or [IPv6]:PORT; no address means this machine only, never the world.
+      const std::string given = value;
+      const size_t colon = given.rfind(':');
+      std::string host = colon == std::string::npos ? "" : given.substr(0, colon);
+      if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+      const std::string port = colon == std::string::npos ? given : given.substr(colon + 1);
+      if (!Number(port.c_str(), 1, 65535, n)) {
+        error = "--metrics wants [ADDRESS:]PORT with a port from 1 to 65535, not '" + given + "'";
+        return false;
+      }
+      o.metricsBind = host.empty() ? "127.0.0.1" : host;
+      o.metricsPort = static_cast<int>(n);
+    } else if (name == "--drain-seconds") {
+      if (!number(0, 86400)) return false;
+      o.drainSeconds = static_cast<int>(n);
     } else if (name == "--max-queued-kib") {
       if (!number(4, 1 << 20)) return false;
       o.limits.maxQueuedBytes = static_cast<size_t>(n) * 1024;
@@ -92,6 +122,12 @@ bool ParseServerOptions(int argc, char** argv, ServerOptions& o, std::string& er
       error = "unknown option " + name;
       return false;
     }
+  }
+  // libwebsockets would share the one listening socket between the two: the figures would be
+  // on the players' port.
+  if (o.metricsPort == o.port) {
+    error = "--metrics needs a port of its own, not the players' " + std::to_string(o.port);
+    return false;
   }
   return true;
 }

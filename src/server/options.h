@@ -13,6 +13,10 @@ struct ServerOptions {
   std::string site;     // empty: relay only, no web pages
   std::string replays;  // empty: no replays written
   ServerLimits limits;
+  char shard = 0;  // 0: none; else one of RoomCodeAlphabet, the first letter of every code
+  std::string metricsBind = "127.0.0.1";
+  int metricsPort = 0;     // 0: no /metrics
+  int drainSeconds = 300;  // after SIGTERM, how long playing rooms may finish their match
   bool version = false;
   bool help = false;
 };

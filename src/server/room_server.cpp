@@ -83,7 +83,8 @@ std::string RoomServer::NewCode() {
   const size_t letters = std::strlen(RoomCodeAlphabet);
   for (;;) {
     std::string code;
-    for (int i = 0; i < RoomCodeLength; ++i) code += RoomCodeAlphabet[random_() % letters];
+    if (shard_) code += shard_;
+    for (int i = static_cast<int>(code.size()); i < RoomCodeLength; ++i) code += RoomCodeAlphabet[random_() % letters];
     if (!rooms_.count(code)) return code;
   }
 }
@@ -98,10 +99,11 @@ void RoomServer::NewSecret(uint8_t secret[SecretLength]) {
 namespace {
 
 // 128 random bits in base32 (RFC 4648's letters, no padding): a name nobody can guess.
-std::string ReplayName(const RandomSource& random) {
+std::string ReplayName(const RandomSource& random, char shard) {
   static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ234567";
   const uint64_t halves[2] = {random(), random()};
   std::string name;
+  if (shard) name += shard;
   for (int bit = 0; bit < 128; bit += 5) {
     unsigned value = 0;
     for (int k = 0; k < 5; ++k) {
@@ -221,6 +223,7 @@ void RoomServer::Received(ConnId conn, const uint8_t* data, size_t size, int64_t
     c.windowStartMs = nowMs;
     c.windowMessages = 0;
   }
+  ++counters_.messagesIn;
   if (++c.windowMessages > limits_.maxMessagesPerSecond) {
     Drop(c, EndReason::Flood, "more than " + std::to_string(limits_.maxMessagesPerSecond) + " messages in a second");
     return;
@@ -270,6 +273,9 @@ void RoomServer::Handle(Conn& c, const Message& m, int64_t nowMs) {
         return Drop(c, EndReason::WrongPath,
                     std::string("a request to ") + PurposeName(purpose) + " on a connection opened to " +
                         PurposeName(c.path.purpose) + (hasCode ? " (or for another room)" : ""));
+      }
+      if (draining_ && (purpose == Purpose::Create || purpose == Purpose::Quick)) {
+        return Drop(c, EndReason::ServerShutdown, "the server is shutting down");
       }
       switch (purpose) {
         case Purpose::Create:
@@ -403,7 +409,7 @@ void RoomServer::StartRoom(Room& room, Conn& guest) {
   room.hashes[0] = room.sim->Hash();
   room.started = true;
   room.startUtc = NowUtc();
-  if (!replayDir_.empty()) room.replayName = ReplayName(random_);
+  if (!replayDir_.empty()) room.replayName = ReplayName(random_, shard_);
   out_.Send(guest.id, EncodeRoom(2, room.code.c_str(), room.secret[1]));
   for (ConnId id : room.conn) out_.Send(id, EncodeStart(OfferedName(room)));
   for (ConnId id : room.spectators) SendCatchUp(room, id, 0);
@@ -509,7 +515,7 @@ void RoomServer::TakeInput(Conn& c, const Message& m) {
   }
   room.pending[i].insert(room.pending[i].end(), m.buttons, m.buttons + m.count);
   room.lastInput[i] = last;
-  StepRoom(room);
+  const bool matchOver = StepRoom(room);
   // Relayed after the step, so a hash for these ticks always finds the server's own. A hash
   // riding along gives its advantage to the other side on the same message.
   ConnId other = room.conn[1 - i];
@@ -517,9 +523,11 @@ void RoomServer::TakeInput(Conn& c, const Message& m) {
   if (m.hasHash) AppendTiming(relay, m.advantage);
   if (other != 0) out_.Send(other, std::move(relay));
   if (m.hasHash) CheckHash(c, m);
+  // Draining, a room plays no next match: it ends with the one just over, its replay kept.
+  if (matchOver && draining_) EndRoom(room, EndReason::ServerShutdown, "the server is shutting down", 0);
 }
 
-void RoomServer::StepRoom(Room& room) {
+bool RoomServer::StepRoom(Room& room) {
   size_t ready = std::min(room.pending[0].size(), room.pending[1].size());
   const uint32_t first = room.tick + 1;
   std::vector<std::vector<uint8_t>> overs;
@@ -538,6 +546,11 @@ void RoomServer::StepRoom(Room& room) {
       }
       out_.Log("room " + room.code + " match " + std::to_string(room.matches) + " over at tick " +
                std::to_string(room.tick) + ": " + std::to_string(p1) + ":" + std::to_string(p2));
+      // Draining, the room ends here: its replay stops at the match's last tick.
+      if (draining_) {
+        ready = k + 1;
+        break;
+      }
     }
   }
   // Spectators step what the room stepped, both sides at once, and hear of a match's end after
@@ -552,6 +565,7 @@ void RoomServer::StepRoom(Room& room) {
     for (ConnId id : room.spectators) out_.Send(id, over);
   }
   for (auto& pending : room.pending) pending.erase(pending.begin(), pending.begin() + static_cast<long>(ready));
+  return !overs.empty();
 }
 
 void RoomServer::CheckHash(Conn& c, const Message& m) {
@@ -563,6 +577,7 @@ void RoomServer::CheckHash(Conn& c, const Message& m) {
   if (m.hashTick > room.tick || room.tick - m.hashTick >= HashRing) return;
   if (room.hashes[m.hashTick % HashRing] == m.hash) return;
   ++room.mismatches[c.side - 1];
+  ++counters_.hashMismatches;
   std::vector<uint8_t> state = room.sim->Encode();
   out_.Send(c.id, EncodeState(room.tick, state.data(), state.size()));
   out_.Log("room " + room.code + " side " + std::to_string(c.side) + " hash mismatch at tick " +
@@ -599,6 +614,7 @@ void RoomServer::EndRoom(Room& room, EndReason reason, const std::string& why, C
     }
   }
   out_.Log(line);
+  ++counters_.roomsEnded[reason];
   rooms_.erase(room.code);
 }
 
@@ -617,6 +633,8 @@ void RoomServer::StoreReplay(Room& room, std::string& path) {
   if (!replays_->Store(room.replayName, WriteReplay(file), NowUtc(), path, error)) {
     path.clear();
     out_.Log("room " + room.code + " replay: " + error);
+  } else {
+    ++counters_.replaysWritten;
   }
 }
 
@@ -684,6 +702,7 @@ void RoomServer::Tick(int64_t nowMs) {
       out_.Close(id);
     }
     out_.Log("room " + room->code + " ended: nobody joined");
+    ++counters_.roomsEnded[EndReason::Idle];
     rooms_.erase(room->code);
   }
 }
@@ -698,4 +717,32 @@ void RoomServer::Shutdown() {
     out_.Send(id, EncodeEnd(EndReason::ServerShutdown, "the server is shutting down"));
     out_.Close(id);
   }
+}
+
+void RoomServer::Drain() {
+  if (draining_) return;
+  draining_ = true;
+  out_.Log("draining: no new rooms; each playing room ends after its match");
+  std::vector<Room*> waiting;
+  for (auto& [code, room] : rooms_) {
+    if (!room->started) waiting.push_back(room.get());
+  }
+  for (Room* room : waiting) EndRoom(*room, EndReason::ServerShutdown, "the server is shutting down", 0);
+  for (ConnId id : std::vector<ConnId>(quick_)) {
+    auto found = conns_.find(id);
+    if (found != conns_.end()) Drop(*found->second, EndReason::ServerShutdown, "the server is shutting down");
+  }
+}
+
+RoomGauges RoomServer::Gauges() const {
+  RoomGauges g;
+  for (const auto& [code, room] : rooms_) {
+    ++(room->started ? g.playing : g.waiting);
+    for (ConnId id : room->conn) {
+      if (id != 0) ++g.players;
+    }
+    g.spectators += room->spectators.size();
+  }
+  g.queued = quick_.size();
+  return g;
 }

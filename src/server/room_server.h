@@ -26,6 +26,23 @@ class ServerOutput {
 struct Room;
 class ReplayFolder;
 
+// What the rooms hold now, for /metrics.
+struct RoomGauges {
+  size_t waiting = 0;  // rooms with their host only
+  size_t playing = 0;
+  size_t players = 0;  // connected players seated in a room
+  size_t spectators = 0;
+  size_t queued = 0;  // waiting for a quick match
+};
+
+// What the rooms have done since the server started, for /metrics.
+struct RoomCounters {
+  uint64_t messagesIn = 0;
+  uint64_t hashMismatches = 0;
+  uint64_t replaysWritten = 0;
+  std::map<EndReason, uint64_t> roomsEnded;
+};
+
 // Where room codes come from: a code is the only key to its room, so the server draws them from
 // the system's random source (SystemRandom); tests and fuzzers give a seeded generator.
 using RandomSource = std::function<uint64_t()>;
@@ -54,6 +71,14 @@ class RoomServer {
   void Tick(int64_t nowMs);
   // Every room ends with ServerShutdown; its replay is written.
   void Shutdown();
+  // The first step of a graceful stop: no new rooms (create and quick are told the server is
+  // shutting down), waiting rooms and the quick queue end now, and each playing room ends with
+  // ServerShutdown at its current match's end instead of starting the next.
+  void Drain();
+  bool Draining() const { return draining_; }
+  // With a shard letter (one of RoomCodeAlphabet), every room code and replay name starts with
+  // it: a front in front of several servers knows a code's server by its first letter.
+  void SetShard(char shard) { shard_ = shard; }
   // Whether Start gives the players their replay's name, for the link to it: only where the
   // server also serves the page that shows it. Without it the replays are still written.
   void OfferReplayLinks(bool offer) { offerReplayLinks_ = offer; }
@@ -61,6 +86,8 @@ class RoomServer {
   size_t RoomCount() const { return rooms_.size(); }
   size_t ConnectionCount() const { return conns_.size(); }
   size_t QueueLength() const { return quick_.size(); }
+  RoomGauges Gauges() const;
+  const RoomCounters& Counters() const { return counters_; }
 
  private:
   struct Conn;
@@ -82,7 +109,8 @@ class RoomServer {
   void NewSecret(uint8_t secret[SecretLength]);
   void TakeInput(Conn& c, const Message& m);
   void CheckHash(Conn& c, const Message& m);
-  void StepRoom(Room& room);
+  // True when a match ended in the ticks it stepped.
+  bool StepRoom(Room& room);
   void EndRoom(Room& room, EndReason reason, const std::string& why, ConnId except);
   void StoreReplay(Room& room, std::string& path);
   std::string OfferedName(const Room& room) const;
@@ -96,6 +124,9 @@ class RoomServer {
   std::unique_ptr<ReplayFolder> replays_;  // none without a replay folder
   bool offerReplayLinks_ = false;
   RandomSource random_;
+  char shard_ = 0;  // 0: none
+  bool draining_ = false;
+  RoomCounters counters_;
   std::map<ConnId, std::unique_ptr<Conn>> conns_;
   std::map<std::string, std::unique_ptr<Room>> rooms_;
   std::vector<ConnId> quick_;  // waiting for a quick match, first come first

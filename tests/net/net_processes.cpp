@@ -37,7 +37,8 @@ bool ServerProcess::Start(const std::string& dir, const std::vector<std::string>
 
 int ServerProcess::Stop() {
   if (pid < 0) return -1;
-  kill(pid, SIGTERM);
+  // SIGINT ends every room at once; SIGTERM would let playing rooms finish their match.
+  kill(pid, SIGINT);
   int status = -1;
   if (!WaitForExit(pid, 5000, &status)) {
     StopProcess(pid);
@@ -48,7 +49,7 @@ int ServerProcess::Stop() {
 }
 
 ServerProcess::~ServerProcess() {
-  if (pid > 0) StopProcess(pid);
+  if (pid > 0) Stop();
 }
 
 bool ServerProcess::Alive() const { return pid > 0 && kill(pid, 0) == 0; }

@@ -19,7 +19,8 @@ struct ServerProcess {
   std::string log;
   // Starts on the first free port of a range of this test process's own; false when none worked.
   bool Start(const std::string& dir, const std::vector<std::string>& extra = {});
-  // SIGTERM and the exit status (0 when it shut down cleanly).
+  // SIGINT (every room ends at once; SIGTERM would let playing rooms finish their match) and
+  // the exit status (0 when it shut down cleanly).
   int Stop();
   bool Alive() const;
   std::string Log() const;

@@ -496,6 +496,30 @@ TEST(ServerOptionsTest, EachLimitTakesItsRangeAndNothingElse) {
       {{"--max-rooms", "+5"}, "--max-rooms wants a whole number from 1 to 100000, not '+5'", nullptr},
       {{"--max-failed-joins"}, "--max-failed-joins needs a value", nullptr},
       {{"--rooms", "5"}, "unknown option --rooms", nullptr},
+      {{"--shard", "Q"}, "", [](const ServerOptions& o) { return o.shard == 'Q'; }},
+      {{"--shard", "9"}, "", [](const ServerOptions& o) { return o.shard == '9'; }},
+      {{"--shard", "O"}, "--shard wants one of the room codes' letters ABCDEFGHJKMNPQRSTUVWXYZ23456789, not 'O'",
+       nullptr},
+      {{"--shard", "AB"}, "--shard wants one of the room codes' letters ABCDEFGHJKMNPQRSTUVWXYZ23456789, not 'AB'",
+       nullptr},
+      {{"--shard", "q"}, "--shard wants one of the room codes' letters ABCDEFGHJKMNPQRSTUVWXYZ23456789, not 'q'",
+       nullptr},
+      {{"--metrics", "9100"}, "",
+       [](const ServerOptions& o) { return o.metricsBind == "127.0.0.1" && o.metricsPort == 9100; }},
+      {{"--metrics", "10.0.0.5:9100"}, "",
+       [](const ServerOptions& o) { return o.metricsBind == "10.0.0.5" && o.metricsPort == 9100; }},
+      {{"--metrics", "[::1]:9100"}, "",
+       [](const ServerOptions& o) { return o.metricsBind == "::1" && o.metricsPort == 9100; }},
+      {{"--metrics", ":9100"}, "",
+       [](const ServerOptions& o) { return o.metricsBind == "127.0.0.1" && o.metricsPort == 9100; }},
+      {{"--metrics", "0.0.0.0:"}, "--metrics wants [ADDRESS:]PORT with a port from 1 to 65535, not '0.0.0.0:'",
+       nullptr},
+      {{"--metrics", "localhost:70000"},
+       "--metrics wants [ADDRESS:]PORT with a port from 1 to 65535, not 'localhost:70000'", nullptr},
+      {{"--port", "9100", "--metrics", "10.0.0.5:9100"}, "--metrics needs a port of its own, not the players' 9100",
+       nullptr},
+      {{"--drain-seconds", "0"}, "", [](const ServerOptions& o) { return o.drainSeconds == 0; }},
+      {{"--drain-seconds", "-1"}, "--drain-seconds wants a whole number from 0 to 86400, not '-1'", nullptr},
   };
   for (const Case& c : cases) {
     std::vector<std::string> words{"parvona-server"};
@@ -516,4 +540,7 @@ TEST(ServerOptionsTest, EachLimitTakesItsRangeAndNothingElse) {
   EXPECT_EQ(defaults.limits.maxFailedJoinsPerMinute, 20);
   EXPECT_EQ(defaults.limits.replaysDays, 30);
   EXPECT_EQ(defaults.limits.replaysKept, 200000);
+  EXPECT_EQ(defaults.shard, 0);
+  EXPECT_EQ(defaults.metricsPort, 0);
+  EXPECT_EQ(defaults.drainSeconds, 300);
 }

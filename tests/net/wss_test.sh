@@ -11,7 +11,7 @@ command -v python3 >/dev/null && command -v openssl >/dev/null || { echo "wss_te
 work=$(mktemp -d)
 pids=()
 cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  for p in "${pids[@]}"; do kill -INT "$p" 2>/dev/null || true; done  # the server ends at once, no drain
   wait 2>/dev/null || true
   rm -rf "$work"
 }

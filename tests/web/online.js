@@ -378,7 +378,7 @@ async function main() {
     assert.deepEqual(problems, []);
   } finally {
     for (const browser of browsers) await browser.close().catch(() => {});
-    server.child.kill('SIGTERM');
+    server.child.kill('SIGINT');
     for (const profile of profiles) fs.rmSync(profile, {recursive: true, force: true});
     fs.rmSync(DESKTOP_HOME, {recursive: true, force: true});
   }

@@ -110,7 +110,7 @@ async function replaySite(replays) {
         ['--bind', '127.0.0.1', '--port', String(port), '--site', H.SITE, '--replays', dir], {stdio: ['ignore', 'pipe', 'pipe']});
     child.stdout.on('data', (d) => { log += d; });
     child.stderr.on('data', (d) => { log += d; });
-    const stop = () => { if (child.exitCode === null) child.kill('SIGTERM'); };
+    const stop = () => { if (child.exitCode === null) child.kill('SIGINT'); };
     process.once('exit', stop);
     const url = `http://127.0.0.1:${port}/`;
     try {
