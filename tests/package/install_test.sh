@@ -28,6 +28,7 @@ games/parvona-server
 games/parvona-trace
 lib/games/parvona/parvona
 lib/systemd/system/parvona-server.service
+lib/systemd/system/parvona-server@.service
 share/games/parvona/data/online/status-font.bmp
 share/applications/io.github.parvona.parvona.desktop
 share/doc/parvona/README.md.gz
@@ -142,5 +143,8 @@ grep -qF "parvona-online: not a room code: NOT-A-CODE" <<<"$out" || fail "parvon
 # The server's unit is installed, names the installed server and enables nothing by itself.
 grep -qE '^ExecStart=/.*/games/parvona-server \$PARVONA_SERVER_ARGS$' "$work/lib/systemd/system/parvona-server.service" ||
   fail "the server's unit does not start the installed parvona-server"
+# The template for one shard per instance starts the installed server too.
+grep -qE "^ExecStart=/bin/sh -c 'exec /.*/games/parvona-server --shard " "$work/lib/systemd/system/parvona-server@.service" ||
+  fail "the shards' unit does not start the installed parvona-server"
 
-echo "install test: layout, launcher from / and with --data, statuses 0 and 1 passed through, parvona-check on a mod, --join to parvona-online, the server's unit"
+echo "install test: layout, launcher from / and with --data, statuses 0 and 1 passed through, parvona-check on a mod, --join to parvona-online, the server's units"
