@@ -20,7 +20,9 @@ status=0
 # Real time: a retransmission costs what it would on a real link. The host leaves at tick 3000.
 "$bot" --server "ws://127.0.0.1:$((port + 1))/" --guest-server "ws://127.0.0.1:$((port + 2))/" --matches 0 \
   --leave-at 3000 --seconds 120 --hashes "$out/hashes" || status=$?
-kill -INT "${pids[@]}" 2>/dev/null || true  # SIGINT: the server ends at once, no drain
+# The server (first) on SIGINT ends at once, with no drain; the rest ignore SIGINT in the background.
+kill -INT "${pids[0]}" 2>/dev/null || true
+kill "${pids[@]:1}" 2>/dev/null || true
 wait 2>/dev/null || true
 # The packets the rules dropped, so the test can tell that loss really happened.
 iptables -L INPUT -v -x -n | awk '/DROP/ {n += $1} END {print "dropped=" n}'

@@ -11,7 +11,9 @@ command -v python3 >/dev/null && command -v openssl >/dev/null || { echo "wss_te
 work=$(mktemp -d)
 pids=()
 cleanup() {
-  for p in "${pids[@]}"; do kill -INT "$p" 2>/dev/null || true; done  # the server ends at once, no drain
+  # The server (first) on SIGINT ends at once, with no drain; the rest ignore SIGINT in the background.
+  [ ${#pids[@]} -gt 0 ] && kill -INT "${pids[0]}" 2>/dev/null || true
+  for p in "${pids[@]:1}"; do kill "$p" 2>/dev/null || true; done
   wait 2>/dev/null || true
   rm -rf "$work"
 }
