@@ -295,16 +295,8 @@ int main(int argc, char** argv) {
 
   FindData();
   static GameContext ctx;
-  StartOptions start;
-  start.mode = GameMode::TwoPlayer;
-  if (StartUp(ctx, start) != 0) {
-    std::fprintf(stderr, "parvona-online: the game could not start (no display, or its data/ is missing): %s\n",
-                 SDL_GetError());
-    return 1;
-  }
-  StartPads();
   CourtStatus status;
-  if (!status.Load()) std::fprintf(stderr, "parvona-online: %s is missing: no status line\n", CourtStatusFontPath);
+  if (!StartOnlineWindow(ctx, status)) return 1;
 
   const int64_t startUs = SteadyMicros();
   std::unique_ptr<Session> session = StartSession(ctx, ws, o.url, o.role, o.code, startUs / 1000, &hashes);

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "replay/replay_file.h"
+
 std::string ReplayFolderFor(const char* xdgDataHome, const char* home) {
   std::string data;
   if (xdgDataHome && xdgDataHome[0] == '/') {
@@ -27,20 +29,5 @@ bool SaveReplayFile(const std::string& folder, const std::string& name, const st
     error = "cannot make " + folder + ": " + ec.message();
     return false;
   }
-  path = folder + "/" + name;
-  const std::string partial = folder + "/." + name + ".part";
-  FILE* out = std::fopen(partial.c_str(), "wb");
-  bool written = out && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-  if (out && std::fclose(out) != 0) written = false;
-  if (!written) {
-    error = "cannot write " + partial + ": " + std::strerror(errno);
-    std::remove(partial.c_str());
-    return false;
-  }
-  if (std::rename(partial.c_str(), path.c_str()) != 0) {
-    error = "cannot rename " + partial + " to " + path + ": " + std::strerror(errno);
-    std::remove(partial.c_str());
-    return false;
-  }
-  return true;
+  return StoreReplayBytes(folder, name, bytes, path, error);
 }

@@ -20,6 +20,7 @@
 #include "app/startup.h"
 #include "client/ws_client.h"
 #include "online/court_status.h"
+#include "online/frame.h"
 #include "online/replay_fetch.h"
 #include "online/replay_source.h"
 #include "present/draw.h"
@@ -224,16 +225,8 @@ int ReplayViewerMain(int argc, char** argv, void (*findData)()) {
 
   findData();
   static GameContext ctx;
-  StartOptions start;
-  start.mode = GameMode::TwoPlayer;
-  if (StartUp(ctx, start) != 0) {
-    std::fprintf(stderr, "parvona-online: the game could not start (no display, or its data/ is missing): %s\n",
-                 SDL_GetError());
-    return 1;
-  }
-  StartPads();
   CourtStatus status;
-  if (!status.Load()) std::fprintf(stderr, "parvona-online: %s is missing: no status line\n", CourtStatusFontPath);
+  if (!StartOnlineWindow(ctx, status)) return 1;
   const int code = RunReplayViewer(ctx, status, viewer);
   ShutdownGame(ctx);
   SDL_Quit();

@@ -1,6 +1,8 @@
 // Writing and reading replay files: a header, the buttons in runs, the marks.
 #include "replay/replay_file.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -169,4 +171,24 @@ std::string ReplayErrorText(ReplayError error) {
       return "the replay file goes on after its end";
   }
   return "?";
+}
+
+bool StoreReplayBytes(const std::string& dir, const std::string& file, const std::vector<uint8_t>& bytes,
+                      std::string& path, std::string& error) {
+  const std::string partial = dir + "/." + file + ".part";
+  path = dir + "/" + file;
+  FILE* out = std::fopen(partial.c_str(), "wb");
+  bool written = out && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+  if (out && std::fclose(out) != 0) written = false;
+  if (!written) {
+    error = "cannot write " + partial + ": " + std::strerror(errno);
+    std::remove(partial.c_str());
+    return false;
+  }
+  if (std::rename(partial.c_str(), path.c_str()) != 0) {
+    error = "cannot rename " + partial + " to " + path + ": " + std::strerror(errno);
+    std::remove(partial.c_str());
+    return false;
+  }
+  return true;
 }

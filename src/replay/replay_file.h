@@ -52,3 +52,8 @@ enum class ReplayError {
 ReplayError ReadReplay(const uint8_t* data, size_t size, ReplayFile& replay);
 // In words for people: "the replay file is cut short", ...
 std::string ReplayErrorText(ReplayError error);
+
+// Writes `bytes` to dir/file through a hidden temporary file renamed into place, so nobody ever
+// reads half a replay. False with `error` in words on failure (nothing is left behind).
+bool StoreReplayBytes(const std::string& dir, const std::string& file, const std::vector<uint8_t>& bytes,
+                      std::string& path, std::string& error);

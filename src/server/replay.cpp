@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "replay/replay_file.h"
 #include "replay/replay_name.h"
 
 namespace {
@@ -84,21 +85,7 @@ void ReplayFolder::Prune(int64_t nowUtc) {
 bool ReplayFolder::Store(const std::string& name, const std::vector<uint8_t>& bytes, int64_t nowUtc,
                          std::string& path, std::string& error) {
   const std::string file = name + ".pvr";
-  const std::string partial = dir_ + "/." + file + ".part";
-  path = dir_ + "/" + file;
-  FILE* out = std::fopen(partial.c_str(), "wb");
-  bool written = out && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-  if (out && std::fclose(out) != 0) written = false;
-  if (!written) {
-    error = "cannot write " + partial + ": " + std::strerror(errno);
-    std::remove(partial.c_str());
-    return false;
-  }
-  if (std::rename(partial.c_str(), path.c_str()) != 0) {
-    error = "cannot rename " + partial + ": " + std::strerror(errno);
-    std::remove(partial.c_str());
-    return false;
-  }
+  if (!StoreReplayBytes(dir_, file, bytes, path, error)) return false;
   Add(Kept{nowUtc, file});
   Prune(nowUtc);
   return true;

@@ -512,7 +512,7 @@ TEST(ServerOptionsTest, EachLimitTakesItsRangeAndNothingElse) {
        [](const ServerOptions& o) { return o.metricsBind == "::1" && o.metricsPort == 9100; }},
       {{"--metrics", ":9100"}, "",
        [](const ServerOptions& o) { return o.metricsBind == "127.0.0.1" && o.metricsPort == 9100; }},
-      {{"--metrics", "0.0.0.0:"}, "--metrics wants [ADDRESS:]PORT with a port from 1 to 65535, not '0.0.0.0:'",
+      {{"--metrics", "127.0.0.1:"}, "--metrics wants [ADDRESS:]PORT with a port from 1 to 65535, not '127.0.0.1:'",
        nullptr},
       {{"--metrics", "localhost:70000"},
        "--metrics wants [ADDRESS:]PORT with a port from 1 to 65535, not 'localhost:70000'", nullptr},
