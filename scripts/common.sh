@@ -119,18 +119,18 @@ trace_args() {
   sed -n '1s/^# args://p' "$1"
 }
 
-# start_xvfb: starts a private Xvfb on a display it picks itself (-displayfd, so
-# two runs never take the same number) and waits until it accepts clients.
+# start_xvfb [WxH]: starts a private Xvfb (1024x768 unless given) on a display it picks itself
+# (-displayfd, so two runs never take the same number) and waits until it accepts clients.
 # Sets XVFB_PID and XVFB_DISPLAY (":N"); the caller kills XVFB_PID when done.
 # Scripts run side by side start X servers of their own, and two can race for one display:
 # the loser names it, then exits. So the display counts once xdpyinfo (x11-utils) reaches it
 # and the server is still ours; otherwise another try.
 start_xvfb() {
-  local numfile attempt n _
+  local size="${1:-1024x768}" numfile attempt n _
   numfile=$(mktemp)
   for attempt in 1 2 3 4 5; do
     : >"$numfile"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$numfile" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$numfile" >/dev/null 2>&1 &
     XVFB_PID=$!
     n=""
     for _ in $(seq 1 300); do
