@@ -381,11 +381,19 @@ void RoomServer::CountFailure(Conn& c, int64_t nowMs) {
 }
 
 Room* RoomServer::FindRoom(Conn& c, const char* code, int64_t nowMs) {
+  const std::string name(code, RoomCodeLength);
+  // Behind a fleet's front, a code of another shard reaches this one only when that shard has no
+  // healthy server left: its rooms are gone, and its players should hear so at once rather than
+  // keep trying. No room here could have that code, so it is no guess at ours.
+  if (shard_ && code[0] != shard_) {
+    Drop(c, EndReason::NoSuchRoom, "room " + name + " was on a server that is gone");
+    return nullptr;
+  }
   if (Guessing(c, nowMs)) return nullptr;
-  auto found = rooms_.find(std::string(code, RoomCodeLength));
+  auto found = rooms_.find(name);
   if (found != rooms_.end()) return found->second.get();
   CountFailure(c, nowMs);
-  Drop(c, EndReason::NoSuchRoom, "no room " + std::string(code, RoomCodeLength) + " on this server");
+  Drop(c, EndReason::NoSuchRoom, "no room " + name + " on this server");
   return nullptr;
 }
 

@@ -53,6 +53,16 @@ int EndReasonOf(const Loopback::Peer& p) {
   return 0;
 }
 
+std::string EndTextOf(const Loopback::Peer& p) {
+  for (const auto& m : p.received) {
+    Message parsed;
+    if (ParseMessage(m.data(), m.size(), parsed) == ParseResult::Ok && parsed.kind == Kind::End) {
+      return std::string(reinterpret_cast<const char*>(parsed.payload), parsed.payloadSize);
+    }
+  }
+  return "";
+}
+
 // The tests' own waiting: bounded by the simulated clock, never by the real one.
 template <typename Done>
 bool RunUntil(Loopback& net, int64_t limitMs, Done done) {
@@ -88,13 +98,20 @@ TEST(Shards, EveryCodeAndReplayNameStartsWithTheShardsLetter) {
     EXPECT_EQ(name[0], 'Q') << name;
     EXPECT_TRUE(ValidReplayName(name)) << name;
   }
-  // A code of another shard names no room here, as any unknown code.
-  const std::string other = "R" + codes[0].substr(1);
-  int raw = net.AddRaw("/ws/join/" + other);
-  net.SendRaw(raw, EncodeHello());
-  net.SendRaw(raw, EncodeJoin(other.c_str()));
-  net.Run(100, Quiet);
-  EXPECT_EQ(EndReasonOf(net.peer(raw)), static_cast<int>(EndReason::NoSuchRoom));
+  // A code of another shard reaches this one only when the front has no server left for it: no
+  // room, and the player is told its server is gone; an unknown code of our own is just unknown.
+  const struct {
+    std::string code, text;
+  } asked[] = {{"R" + codes[0].substr(1), " was on a server that is gone"},
+               {"Q" + std::string(RoomCodeLength - 1, 'Z'), "no room "}};
+  for (const auto& a : asked) {
+    int raw = net.AddRaw("/ws/join/" + a.code);
+    net.SendRaw(raw, EncodeHello());
+    net.SendRaw(raw, EncodeJoin(a.code.c_str()));
+    net.Run(100, Quiet);
+    EXPECT_EQ(EndReasonOf(net.peer(raw)), static_cast<int>(EndReason::NoSuchRoom)) << a.code;
+    EXPECT_NE(EndTextOf(net.peer(raw)).find(a.text), std::string::npos) << EndTextOf(net.peer(raw));
+  }
 }
 
 // Draining: the waiting room and the quick queue end at once, new rooms are refused, and the
