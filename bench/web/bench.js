@@ -17,9 +17,10 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const CLOCK_TICKS = 100;  // USER_HZ on Linux: /proc times are in 1/100 s
 
 function pageWeight() {
-  const rows = ['parvona.js', 'parvona.wasm', 'parvona.data'].map((name) => {
+  // The module and the data come gzipped already (web/pack-site.js).
+  const rows = ['parvona.js', 'parvona-module.js.gz', 'parvona-module.wasm.gz', 'parvona-data.gz'].map((name) => {
     const bytes = fs.readFileSync(path.join(H.SITE, name));
-    return {name, raw: bytes.length, gzip: zlib.gzipSync(bytes, {level: 9}).length};
+    return {name, raw: bytes.length, gzip: name.endsWith('.gz') ? bytes.length : zlib.gzipSync(bytes, {level: 9}).length};
   });
   rows.push({name: 'total', raw: rows.reduce((a, r) => a + r.raw, 0), gzip: rows.reduce((a, r) => a + r.gzip, 0)});
   return rows;

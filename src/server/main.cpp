@@ -4,7 +4,9 @@
 #include <libwebsockets.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -229,8 +231,8 @@ int Callback(lws* wsi, lws_callback_reasons reason, void* user, void* in, size_t
   }
 }
 
-// An answer to GET /replays/NAME on its way out: the headers have gone, the body goes as the
-// socket takes it.
+// An answer (a replay, a site's file...) on its way out: the headers have gone, the body goes as
+// the socket takes it.
 struct HttpAnswer {
   std::vector<uint8_t> body;
   size_t sent = 0;
@@ -292,6 +294,197 @@ int StartAnswer(lws* wsi, unsigned status, const char* type, std::vector<uint8_t
 
 std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
 
+// The site (--site): its files by their path, each read from disk when asked for. Every answer
+// says "no-cache": a browser keeps the file but asks again each time with its ETag (size and
+// time of change), and a 304 sends nothing more, so a new build shows at once and a page never
+// mixes two builds' files. A browser that takes gzip gets NAME.gz, where the build made one
+// beside NAME and it is not older, as NAME with Content-Encoding: gzip.
+std::string siteRoot;  // the --site folder, absolute
+
+struct SiteType {
+  const char* suffix;
+  const char* type;
+  bool compressible;  // worth a NAME.gz
+};
+const SiteType SiteTypes[] = {
+    {".html", "text/html; charset=utf-8", true},
+    {".js", "text/javascript; charset=utf-8", true},
+    {".css", "text/css; charset=utf-8", true},
+    {".json", "application/json", true},
+    {".webmanifest", "application/manifest+json", true},
+    {".svg", "image/svg+xml", true},
+    {".wasm", "application/wasm", true},
+    {".txt", "text/plain; charset=utf-8", true},
+    {".png", "image/png", false},
+    {".ico", "image/x-icon", false},
+    {".gz", "application/gzip", false},
+    {".zip", "application/zip", false},
+    {".data", "application/octet-stream", false},
+};
+
+const SiteType* SiteTypeOf(const std::string& name) {
+  for (const SiteType& t : SiteTypes) {
+    const size_t n = std::strlen(t.suffix);
+    if (name.size() > n && name.compare(name.size() - n, n, t.suffix) == 0) return &t;
+  }
+  return nullptr;
+}
+
+// The site's path for a request's path, or "" when it names nothing the site may serve: no
+// "." or ".." step, no hidden file but .well-known's; a folder's path means its index.html.
+std::string SitePathFor(const std::string& site, std::string request) {
+  while (!request.empty() && request.front() == '/') request.erase(0, 1);
+  if (request.empty() || request.back() == '/') request += "index.html";
+  size_t at = 0;
+  while (at <= request.size()) {
+    const size_t slash = std::min(request.find('/', at), request.size());
+    const std::string step = request.substr(at, slash - at);
+    if (step.empty() || (step[0] == '.' && step != ".well-known") || step.find('\0') != std::string::npos) return "";
+    at = slash + 1;
+  }
+  return site + "/" + request;
+}
+
+struct FileFacts {
+  uint64_t size = 0;
+  int64_t changedNs = 0;
+};
+
+bool RegularFile(const std::string& path, FileFacts& facts) {
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  facts.size = static_cast<uint64_t>(info.st_size);
+  facts.changedNs = int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec;
+  return true;
+}
+
+bool ReadWhole(const std::string& path, std::vector<uint8_t>& bytes) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return false;
+  bytes.clear();
+  uint8_t chunk[16384];
+  size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
+  const bool whole = !std::ferror(file);
+  std::fclose(file);
+  return whole;
+}
+
+std::string Header(lws* wsi, lws_token_indexes token) {
+  const int length = lws_hdr_total_length(wsi, token);
+  if (length <= 0) return "";
+  std::string value(static_cast<size_t>(length) + 1, '\0');
+  if (lws_hdr_copy(wsi, &value[0], length + 1, token) < 0) return "";
+  value.resize(static_cast<size_t>(length));
+  return value;
+}
+
+std::string Trimmed(const std::string& text) {
+  const size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// The comma-separated items of a header, each without spaces around it.
+std::vector<std::string> HeaderItems(const std::string& value) {
+  std::vector<std::string> items;
+  size_t at = 0;
+  while (at <= value.size()) {
+    const size_t comma = std::min(value.find(',', at), value.size());
+    const std::string item = Trimmed(value.substr(at, comma - at));
+    if (!item.empty()) items.push_back(item);
+    at = comma + 1;
+  }
+  return items;
+}
+
+// Accept-Encoding names gzip (or *) without q=0.
+bool TakesGzip(const std::string& acceptEncoding) {
+  for (std::string item : HeaderItems(acceptEncoding)) {
+    const size_t semicolon = item.find(';');
+    std::string coding = Trimmed(item.substr(0, semicolon));
+    for (char& c : coding) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (coding != "gzip" && coding != "*") continue;
+    // "q=0", "q=0.0"...: refused.
+    const std::string q = semicolon == std::string::npos ? "" : Trimmed(item.substr(semicolon + 1));
+    const bool refused = q.rfind("q=0", 0) == 0 && q.find_first_not_of("0.", 3) == std::string::npos;
+    return !refused;
+  }
+  return false;
+}
+
+bool EtagMatches(const std::string& ifNoneMatch, const std::string& etag) {
+  for (std::string item : HeaderItems(ifNoneMatch)) {
+    if (item.rfind("W/", 0) == 0) item.erase(0, 2);
+    if (item == "*" || item == etag) return true;
+  }
+  return false;
+}
+
+// Sends the status and headers of a site's answer; the body (GET's, not a 304's) follows as the
+// socket takes it.
+int StartSiteAnswer(lws* wsi, unsigned status, const std::vector<std::pair<std::string, std::string>>& fields,
+                    std::vector<uint8_t> body) {
+  const bool hasBody = status != HTTP_STATUS_NOT_MODIFIED;
+  uint8_t headers[LWS_PRE + 2048];
+  uint8_t *start = headers + LWS_PRE, *p = start, *end = headers + sizeof headers;
+  bool failed = lws_add_http_header_status(wsi, status, &p, end) != 0;
+  for (const auto& [name, value] : fields) {
+    const std::string key = name + ":";
+    failed = failed || lws_add_http_header_by_name(wsi, reinterpret_cast<const unsigned char*>(key.c_str()),
+                                                   reinterpret_cast<const unsigned char*>(value.data()),
+                                                   static_cast<int>(value.size()), &p, end);
+  }
+  failed = failed || (hasBody && lws_add_http_header_content_length(wsi, body.size(), &p, end));
+  if (failed || lws_finalize_write_http_header(wsi, start, &p, end)) return 1;
+  if (!hasBody) return lws_http_transaction_completed(wsi) ? -1 : 0;
+  HttpAnswer& answer = answers[wsi];
+  answer = HttpAnswer{};
+  answer.body = std::move(body);
+  lws_callback_on_writable(wsi);
+  return 0;
+}
+
+int AnswerSite(lws* wsi, const char* in, size_t len) {
+  const std::vector<std::pair<std::string, std::string>> plain = {{"content-type", "text/plain; charset=utf-8"},
+                                                                  {"cache-control", "no-cache"}};
+  if (lws_hdr_total_length(wsi, WSI_TOKEN_GET_URI) <= 0) {
+    return StartSiteAnswer(wsi, HTTP_STATUS_METHOD_NOT_ALLOWED, plain, Bytes("only GET here\n"));
+  }
+  const std::string path = SitePathFor(siteRoot, in ? std::string(in, len) : "");
+  FileFacts facts;
+  if (path.empty() || !RegularFile(path, facts)) {
+    return StartSiteAnswer(wsi, HTTP_STATUS_NOT_FOUND, plain, Bytes("no such page\n"));
+  }
+  const SiteType* type = SiteTypeOf(path);
+  if (!type) return StartSiteAnswer(wsi, HTTP_STATUS_UNSUPPORTED_MEDIA_TYPE, plain, Bytes("not a page's file\n"));
+  std::vector<std::pair<std::string, std::string>> fields = {{"content-type", type->type},
+                                                             {"cache-control", "no-cache"}};
+  std::string file = path;
+  FileFacts packed;
+  bool gzipped = false;
+  if (type->compressible) {
+    fields.emplace_back("vary", "Accept-Encoding");
+    gzipped = TakesGzip(Header(wsi, WSI_TOKEN_HTTP_ACCEPT_ENCODING)) && RegularFile(path + ".gz", packed) &&
+              packed.changedNs >= facts.changedNs;
+    if (gzipped) {
+      file = path + ".gz";
+      facts = packed;
+      fields.emplace_back("content-encoding", "gzip");
+    }
+  }
+  char etag[64];
+  std::snprintf(etag, sizeof etag, "\"%llx-%llx%s\"", static_cast<unsigned long long>(facts.size),
+                static_cast<unsigned long long>(facts.changedNs), gzipped ? "-gz" : "");
+  fields.emplace_back("etag", etag);
+  if (EtagMatches(Header(wsi, WSI_TOKEN_HTTP_IF_NONE_MATCH), etag)) {
+    return StartSiteAnswer(wsi, HTTP_STATUS_NOT_MODIFIED, fields, {});
+  }
+  std::vector<uint8_t> body;
+  if (!ReadWhole(file, body)) return StartSiteAnswer(wsi, HTTP_STATUS_NOT_FOUND, plain, Bytes("no such page\n"));
+  return StartSiteAnswer(wsi, HTTP_STATUS_OK, fields, std::move(body));
+}
+
 // The HTTP answers of the server's own: the replays, by their exact names only (no listing, no
 // other file; any page may fetch one, a viewer on another site); /healthz for a front, which
 // sends new players elsewhere once it says draining; /metrics on its own address.
@@ -316,6 +509,7 @@ int HttpCallback(lws* wsi, lws_callback_reasons reason, void* user, void* in, si
         return StartAnswer(wsi, HTTP_STATUS_OK, "text/plain; version=0.0.4; charset=utf-8",
                            Bytes(RenderMetrics(CurrentMetrics())), false);
       }
+      if (protocol == "parvona-site") return AnswerSite(wsi, static_cast<const char*>(in), len);
       // `in` is the request's whole path, decoded, without its query.
       std::vector<uint8_t> body;
       const bool found = FindReplay(wsi, static_cast<const char*>(in), len, body);
@@ -357,6 +551,7 @@ const lws_protocols protocols[] = {
     {"parvona", Callback, sizeof(ConnId), 512, 0, nullptr, 0},
     {"parvona-replays", HttpCallback, 0, 0, 0, nullptr, 0},
     {"parvona-health", HttpCallback, 0, 0, 0, nullptr, 0},
+    {"parvona-site", HttpCallback, 0, 0, 0, nullptr, 0},
     {nullptr, nullptr, 0, 0, 0, nullptr, 0},
 };
 
@@ -365,10 +560,6 @@ const lws_protocols metricsProtocols[] = {
     {"parvona-metrics", HttpCallback, 0, 0, 0, nullptr, 0},
     {nullptr, nullptr, 0, 0, 0, nullptr, 0},
 };
-
-const lws_protocol_vhost_options mimeSvg = {nullptr, nullptr, ".svg", "image/svg+xml"};
-const lws_protocol_vhost_options mimeData = {&mimeSvg, nullptr, ".data", "application/octet-stream"};
-const lws_protocol_vhost_options mimeWasm = {&mimeData, nullptr, ".wasm", "application/wasm"};
 
 void OnTimer(lws_sorted_usec_list_t* sul) {
   rooms->Tick(NowMs());
@@ -435,33 +626,33 @@ int main(int argc, char** argv) {
   rooms = &server;
 
   std::string site = options.site.empty() ? "" : std::filesystem::absolute(options.site).string();
-  lws_http_mount mount{};
-  mount.mountpoint = "/";
-  mount.mountpoint_len = 1;
-  mount.origin = site.c_str();
-  mount.def = "index.html";
-  mount.origin_protocol = LWSMPRO_FILE;
-  mount.extra_mimetypes = &mimeWasm;
-  // /replays/ is always the replays' (none without --replays), never the site's; the longer
-  // mount point takes its requests.
+  siteRoot = site;
+  // /replays/ is always the replays' (none without --replays), never the site's. Among
+  // callback mounts libwebsockets takes the last that matches, not the longest: the site's "/"
+  // comes first.
   lws_http_mount replayMount{};
   replayMount.mountpoint = "/replays";
   replayMount.mountpoint_len = 8;
   replayMount.origin = "parvona-replays";
   replayMount.origin_protocol = LWSMPRO_CALLBACK;
-  replayMount.mount_next = site.empty() ? nullptr : &mount;
   lws_http_mount healthMount{};
   healthMount.mountpoint = "/healthz";
   healthMount.mountpoint_len = 8;
   healthMount.origin = "parvona-health";
   healthMount.origin_protocol = LWSMPRO_CALLBACK;
   healthMount.mount_next = &replayMount;
+  lws_http_mount mount{};
+  mount.mountpoint = "/";
+  mount.mountpoint_len = 1;
+  mount.origin = "parvona-site";
+  mount.origin_protocol = LWSMPRO_CALLBACK;
+  mount.mount_next = &healthMount;
 
   lws_context_creation_info info{};
   info.port = options.port;
   info.iface = options.bind.c_str();
   info.protocols = protocols;
-  info.mounts = &healthMount;
+  info.mounts = site.empty() ? &healthMount : &mount;
   info.gid = static_cast<gid_t>(-1);
   info.uid = static_cast<uid_t>(-1);
   info.options = LWS_SERVER_OPTION_DISABLE_IPV6 * (options.bind.find(':') == std::string::npos);

@@ -266,9 +266,10 @@ struct HttpReply {
   std::string body;
 };
 
-// A GET of `path` exactly as given (no client's cleaning of it), on a fresh connection;
-// false when no whole answer came within 5 s.
-bool HttpGet(int port, const std::string& path, HttpReply& reply) {
+// A GET of `path` exactly as given (no client's cleaning of it), with `headers` ("Name: value"
+// lines, each ending in \r\n), on a fresh connection; false when no whole answer came within 5 s.
+// An answer without a length (a 304) ends where the server closes the connection.
+bool HttpGet(int port, const std::string& path, HttpReply& reply, const std::string& headers = "") {
   reply = HttpReply{};
   const int fd = socket(AF_INET, SOCK_STREAM, 0);
   if (fd < 0) return false;
@@ -279,7 +280,8 @@ bool HttpGet(int port, const std::string& path, HttpReply& reply) {
   std::string in;
   bool whole = false;
   if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-    const std::string request = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+    const std::string request =
+        "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" + headers + "\r\n";
     if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
       const auto deadline = Clock::now() + std::chrono::seconds(5);
       while (Clock::now() < deadline) {
@@ -287,15 +289,17 @@ bool HttpGet(int port, const std::string& path, HttpReply& reply) {
         if (poll(&p, 1, 100) <= 0) continue;
         char chunk[65536];
         const ssize_t n = recv(fd, chunk, sizeof chunk, 0);
-        if (n <= 0) break;
-        in.append(chunk, static_cast<size_t>(n));
+        if (n > 0) in.append(chunk, static_cast<size_t>(n));
         const size_t end = in.find("\r\n\r\n");
+        const std::string head = end == std::string::npos ? "" : in.substr(0, end);
         std::smatch m;
-        const std::string head = in.substr(0, end);
-        if (end != std::string::npos &&
-            std::regex_search(head, m, std::regex("content-length: *([0-9]+)", std::regex::icase)) &&
-            in.size() - end - 4 >= std::stoul(m[1].str())) {
+        const bool sized = std::regex_search(head, m, std::regex("content-length: *([0-9]+)", std::regex::icase));
+        if (sized && in.size() - end - 4 >= std::stoul(m[1].str())) {
           whole = true;
+          break;
+        }
+        if (n <= 0) {
+          whole = end != std::string::npos && !sized;
           break;
         }
       }
@@ -387,6 +391,95 @@ TEST(ServerReplays, AreServedByTheirExactNameOnly) {
   ASSERT_TRUE(HttpGet(server.port, "/replays/" + Name, reply));
   EXPECT_EQ(reply.status, 404);
   EXPECT_EQ(reply.body, "no such replay: it was never made or is no longer kept\n");
+  EXPECT_EQ(server.Stop(), 0);
+}
+
+// The site's files: their types (the manifest's and JSON's too), "no-cache" with an ETag that
+// a browser sends back for a 304, NAME.gz in place of NAME for a browser that takes gzip (unless
+// it is older than NAME), and nothing outside the site or hidden in it.
+TEST(ServerSite, SendsTypesValidatorsAndGzippedFiles) {
+  TempDir dir("parvona-site-served");
+  const std::string site = dir.path + "/site";
+  fs::create_directories(site);
+  auto write = [&](const std::string& name, const std::string& bytes) {
+    std::ofstream(site + "/" + name, std::ios::binary) << bytes;
+  };
+  write("index.html", "<p>the site</p>");
+  write("index.html.gz", "index.html, gzipped");
+  write("page.css", "p {}");
+  write("page.css.gz", "an old build's page.css, gzipped");
+  fs::last_write_time(site + "/page.css.gz", fs::last_write_time(site + "/page.css") - std::chrono::seconds(10));
+  write("manifest.webmanifest", "{}");
+  write("data.json", "[]");
+  write("game.wasm", "wasm bytes");
+  write("bundle.gz", "a bundle, gzipped");
+  write("notes.xyz", "no type");
+  write(".hidden.html", "hidden");
+  std::ofstream(dir.path + "/secret.html") << "secret";
+  ServerProcess server;
+  ASSERT_TRUE(server.Start(dir.path, {"--site", site})) << server.Log();
+
+  const std::string gzip = "Accept-Encoding: gzip, deflate, br\r\n";
+  struct Case {
+    std::string path, headers;
+    int status;
+    std::string type, encoding, body;  // encoding "-": no Content-Encoding
+  };
+  const Case cases[] = {
+      {"/", "", 200, "text/html; charset=utf-8", "-", "<p>the site</p>"},
+      {"/index.html", gzip, 200, "text/html; charset=utf-8", "gzip", "index.html, gzipped"},
+      {"/", "Accept-Encoding: deflate, gzip;q=0\r\n", 200, "text/html; charset=utf-8", "-", "<p>the site</p>"},
+      {"/page.css", gzip, 200, "text/css; charset=utf-8", "-", "p {}"},
+      {"/manifest.webmanifest", "", 200, "application/manifest+json", "-", "{}"},
+      {"/data.json", "", 200, "application/json", "-", "[]"},
+      {"/game.wasm", "", 200, "application/wasm", "-", "wasm bytes"},
+      {"/bundle.gz", gzip, 200, "application/gzip", "-", "a bundle, gzipped"},
+      {"/notes.xyz", "", 415, "", "", ""},
+      {"/missing.html", "", 404, "", "", ""},
+      {"/.hidden.html", "", 404, "", "", ""},
+      {"/../secret.html", "", 404, "", "", ""},
+      {"/%2e%2e/secret.html", "", 404, "", "", ""},
+      {"/..%2fsecret.html", "", 404, "", "", ""},
+  };
+  HttpReply reply;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path + " " + c.headers);
+    ASSERT_TRUE(HttpGet(server.port, c.path, reply, c.headers));
+    EXPECT_EQ(reply.status, c.status);
+    EXPECT_EQ(reply.body.find("secret"), std::string::npos);
+    EXPECT_EQ(reply.body.find("hidden"), std::string::npos);
+    if (c.status != 200) continue;
+    EXPECT_EQ(reply.body, c.body);
+    EXPECT_EQ(reply.headers["content-type"], c.type);
+    EXPECT_EQ(reply.headers.count("content-encoding") ? reply.headers["content-encoding"] : "-", c.encoding);
+    EXPECT_EQ(reply.headers["cache-control"], "no-cache");
+    EXPECT_FALSE(reply.headers["etag"].empty());
+    // What may come gzipped says so to caches between, whether it came so or not.
+    EXPECT_EQ(reply.headers["vary"], c.type == "application/gzip" ? "" : "Accept-Encoding");
+  }
+
+  // The browser's copy is still good: a 304 without the body; each form has its own tag.
+  ASSERT_TRUE(HttpGet(server.port, "/index.html", reply));
+  const std::string plainTag = reply.headers["etag"];
+  ASSERT_TRUE(HttpGet(server.port, "/index.html", reply, gzip));
+  const std::string gzipTag = reply.headers["etag"];
+  EXPECT_NE(plainTag, gzipTag);
+  ASSERT_TRUE(HttpGet(server.port, "/index.html", reply, "If-None-Match: " + plainTag + "\r\n"));
+  EXPECT_EQ(reply.status, 304);
+  EXPECT_EQ(reply.body, "");
+  EXPECT_EQ(reply.headers["etag"], plainTag);
+  EXPECT_EQ(reply.headers["cache-control"], "no-cache");
+  ASSERT_TRUE(HttpGet(server.port, "/index.html", reply, gzip + "If-None-Match: \"x\", " + gzipTag + "\r\n"));
+  EXPECT_EQ(reply.status, 304);
+  ASSERT_TRUE(HttpGet(server.port, "/index.html", reply, gzip + "If-None-Match: " + plainTag + "\r\n"));
+  EXPECT_EQ(reply.status, 200);
+  EXPECT_EQ(reply.body, "index.html, gzipped");
+  // A new build's file: the old tag no longer matches.
+  write("index.html", "<p>the next build</p>");
+  ASSERT_TRUE(HttpGet(server.port, "/index.html", reply, "If-None-Match: " + plainTag + "\r\n"));
+  EXPECT_EQ(reply.status, 200);
+  EXPECT_EQ(reply.body, "<p>the next build</p>");
+  EXPECT_NE(reply.headers["etag"], plainTag);
   EXPECT_EQ(server.Stop(), 0);
 }
 
