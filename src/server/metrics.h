@@ -10,12 +10,15 @@
 
 // A relay's time in the server: from its message's arrival to the relay's being written to the
 // other side's connection. The buckets' upper bounds in seconds; one more for +Inf.
-constexpr int LatencyBuckets = 10;
-constexpr double LatencyBounds[LatencyBuckets] = {0.0001, 0.00025, 0.0005, 0.001, 0.0025,
-                                                  0.005,  0.01,    0.025,  0.05,  0.1};
+// A relay usually takes a few microseconds, so the first buckets are finer than a tenth of a
+// millisecond.
+constexpr int LatencyBuckets = 13;
+constexpr double LatencyBounds[LatencyBuckets] = {0.00001, 0.000025, 0.00005, 0.0001, 0.00025, 0.0005, 0.001,
+                                                  0.0025,  0.005,    0.01,    0.025,  0.05,    0.1};
 // The bounds as Prometheus shows them: written out, so they never depend on printf's rounding.
-constexpr const char* LatencyBoundTexts[LatencyBuckets] = {"0.0001", "0.00025", "0.0005", "0.001", "0.0025",
-                                                           "0.005",  "0.01",    "0.025",  "0.05",  "0.1"};
+constexpr const char* LatencyBoundTexts[LatencyBuckets] = {"0.00001", "0.000025", "0.00005", "0.0001", "0.00025",
+                                                           "0.0005",  "0.001",    "0.0025",  "0.005",  "0.01",
+                                                           "0.025",   "0.05",     "0.1"};
 
 struct LatencyHistogram {
   uint64_t counts[LatencyBuckets + 1] = {};  // per bucket, not cumulative; the last: beyond 0.1 s

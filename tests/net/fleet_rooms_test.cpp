@@ -207,6 +207,8 @@ TEST(Metrics, TheTextFormatHoldsForACraftedState) {
       "parvona_rooms_ended_total{reason=\"peer_left\"} 4",
       "parvona_rooms_ended_total{reason=\"server_shutdown\"} 1",
       "# TYPE parvona_relay_latency_seconds histogram",
+      "parvona_relay_latency_seconds_bucket{le=\"0.000025\"} 0",
+      "parvona_relay_latency_seconds_bucket{le=\"0.00005\"} 1",
       "parvona_relay_latency_seconds_bucket{le=\"0.0001\"} 1",
       "parvona_relay_latency_seconds_bucket{le=\"0.00025\"} 1",
       "parvona_relay_latency_seconds_bucket{le=\"0.0005\"} 3",

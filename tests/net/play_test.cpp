@@ -229,6 +229,38 @@ TEST(NetPlay, WholeMatchesAgreeOnEveryConfirmedTickAndTheReplaysEndOnTheServersS
   EXPECT_EQ(log.find("hash mismatch at"), std::string::npos) << log;
 }
 
+// Light clients send recorded buttons and hashes without stepping: the server steps their rooms
+// as any other, and they must play and end alike, every confirmed hash the server's.
+TEST(NetPlay, LightClientsPlayWholeMatchesAndAgreeLikeSteppingOnes) {
+  TempDir dir("parvona-net-light");
+  std::filesystem::create_directories(dir.path + "/replays");
+  std::filesystem::create_directories(dir.path + "/hashes");
+  ServerProcess server;
+  ASSERT_TRUE(server.Start(dir.path, {"--replays", dir.path + "/replays"}));
+  // Three rooms on two records: rooms 0 and 2 replay the same match.
+  RunResult bot = RunWithin({PARVONA_BOT_BINARY, "--server", server.Url(), "--rooms", "3", "--matches", "1", "--speed",
+                             "10", "--light", "2", "--hashes", dir.path + "/hashes", "--seconds", "200"},
+                            300000);
+  std::string log = server.Log();
+  EXPECT_EQ(bot.status, 0) << bot.output << log;
+  EXPECT_NE(bot.output.find("bot rooms=3 mode=light off_record=0 "), std::string::npos) << bot.output;
+  std::vector<BotLine> lines = BotLines(bot.output);
+  ASSERT_EQ(lines.size(), 6u) << bot.output;
+  for (const BotLine& line : lines) {
+    EXPECT_EQ(line.at("state_loads"), "0") << bot.output;
+    EXPECT_EQ(line.at("matches"), "1") << bot.output;
+  }
+  EXPECT_EQ(server.Stop(), 0) << log;
+  CheckRooms(dir.path + "/hashes", dir.path + "/replays", server.Log(), 3u);
+  EXPECT_EQ(server.Log().find("hash mismatch at"), std::string::npos) << server.Log();
+  const std::string room0 = lines[0].at("code"), room2 = lines[4].at("code");
+  Hashes first = ReadHashes(dir.path + "/hashes/" + room0 + "-side1.txt");
+  Hashes third = ReadHashes(dir.path + "/hashes/" + room2 + "-side1.txt");
+  size_t common = std::min(first.confirmed.size(), third.confirmed.size());
+  ASSERT_GT(common, 1000u);
+  for (size_t i = 0; i < common; ++i) ASSERT_EQ(first.confirmed[i], third.confirmed[i]) << "confirmed tick " << i + 1;
+}
+
 TEST(NetPlay, ThroughDelayAndJitterBothSidesStillAgree) {
   TempDir dir("parvona-net-delay");
   std::filesystem::create_directories(dir.path + "/replays");

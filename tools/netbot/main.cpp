@@ -1,7 +1,7 @@
 // parvona-netbot: headless online clients for tests and benchmarks. Each room is a host and a
 // guest in this process, each on its own WebSocket connection, each with the rollback core and
-// the game's match, playing by a seeded rule; at the end one line of figures per client and one
-// of timings for them all.
+// the game's match, playing by a seeded rule (or, light, replaying a match recorded at start);
+// at the end one line of figures per client and one of timings for them all.
 #include <signal.h>
 #include <sys/resource.h>
 
@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "client/ws_client.h"
+#include "light_sim.h"
+#include "links.h"
 #include "net/client_core.h"
 #include "net/match_sim.h"
 #include "policy.h"
@@ -24,17 +26,25 @@ namespace {
 const char* const Usage =
     "usage: parvona-netbot --server URL [--guest-server URL] [--rooms N] [--matches N] [--seconds N]\n"
     "                      [--speed K] [--seed N] [--hashes DIR] [--leave-at TICK] [--spectators N]\n"
+    "                      [--light N]\n"
     "  plays N rooms (two clients each) against the server at URL (ws://HOST:PORT/); the guests\n"
     "  connect to --guest-server when given. A room ends when both clients have seen N matches\n"
     "  end, after SECONDS, or (--leave-at) when the host leaves at that tick. --speed K runs the\n"
     "  clients' clock K times as fast. --hashes writes every confirmed tick's hash per client\n  into "
     "DIR/CODE-sideN.txt (a spectator's: CODE-watchK.txt). --spectators N watches each room with\n"
     "  N more clients once it plays. On SIGTERM or SIGINT each host leaves as soon as its room\n"
-    "  plays, as at the end of SECONDS.\n";
+    "  plays, as at the end of SECONDS.\n"
+    "  --light N: light clients for a benchmark of many rooms. N matches are played ahead with the\n"
+    "  step at start (the rule's buttons for both sides, the step's hashes and match ends) and the\n"
+    "  rooms take them in turn: each client sends its side's recorded buttons and the recorded\n"
+    "  hashes through the same rollback core, without stepping the match. The server sees the\n"
+    "  same messages as from stepping clients with those buttons. A confirmed tick whose hash is\n"
+    "  not the record's (a client that left it) fails the run. Light clients speak ws:// to a\n"
+    "  numeric IPv4 address only, on plain sockets.\n";
 
 struct Options {
   std::string server, guestServer, hashes;
-  long rooms = 1, matches = 1, seconds = 600, speed = 1, seed = 1, leaveAt = 0, spectators = 0;
+  long rooms = 1, matches = 1, seconds = 600, speed = 1, seed = 1, leaveAt = 0, spectators = 0, light = 0;
 };
 
 bool ParseOptions(int argc, char** argv, Options& o) {
@@ -63,6 +73,8 @@ bool ParseOptions(int argc, char** argv, Options& o) {
       o.leaveAt = n;
     } else if (number && name == "--spectators" && n <= 64) {
       o.spectators = n;
+    } else if (number && name == "--light" && n >= 1 && n <= 64) {
+      o.light = n;
     } else {
       return false;
     }
@@ -93,10 +105,12 @@ struct Histogram {
 struct Client {
   int room = 0, side = 0;  // side 0: a spectator
   int watcher = 0;         // a spectator's number in its room
-  MatchSim sim;
+  // The match behind the core: the game's own, or a light client's record.
+  std::unique_ptr<MatchSim> match;
+  std::unique_ptr<LightSim> light;
   std::unique_ptr<ClientCore> core;
   std::unique_ptr<BotPolicy> policy;
-  WsConnection* conn = nullptr;
+  BotLink* conn = nullptr;
   std::string url;            // the server it plays on
   Client* other = nullptr;
   int64_t phaseUs = 0;       // where in the 10 ms its beats fall
@@ -106,6 +120,7 @@ struct Client {
   std::vector<std::pair<uint32_t, uint64_t>> confirmed;
   bool keepHashes = false;
   bool left = false;
+  int64_t offRecord = 0;  // a light client's confirmed ticks whose hash is not the record's
 };
 
 int Percentile(const std::vector<int64_t>& counts, double p) {
@@ -183,9 +198,12 @@ int main(int argc, char** argv) {
   sigaction(SIGTERM, &stop, nullptr);
   sigaction(SIGINT, &stop, nullptr);
   RaiseFileLimit(2 * o.rooms + 64);  // before the context, which sizes its tables by the limit
-  WsClientContext context(true);
-  if (!context.Ready()) {
-    std::fprintf(stderr, "parvona-netbot: libwebsockets did not start\n");
+  // Light clients speak WebSocket on plain sockets: libwebsockets polls the socket and reads the
+  // kernel's random source for every frame it sends, two system calls a message that the server
+  // never sees (a sixth of the bot's time at 500 rooms).
+  std::unique_ptr<BotLinks> links = o.light > 0 ? MakePlainLinks() : MakeLwsLinks();
+  if (!links->Ready()) {
+    std::fprintf(stderr, "parvona-netbot: the WebSocket client did not start\n");
     return 1;
   }
   std::vector<std::unique_ptr<Client>> clients;
@@ -202,7 +220,7 @@ int main(int argc, char** argv) {
     std::string error;
     c.url = url;
     if (c.conn) c.conn->Close();
-    c.conn = context.Connect(ConnectionUrl(url, c.core->Path()), error);
+    c.conn = links->Connect(ConnectionUrl(url, c.core->Path()), error);
     if (!c.conn) {
       std::fprintf(stderr, "parvona-netbot: %s\n", error.c_str());
       std::exit(1);
@@ -213,6 +231,12 @@ int main(int argc, char** argv) {
         uint32_t last = (data[2] | data[3] << 8 | data[4] << 16 | static_cast<uint32_t>(data[5]) << 24) + data[6] - 1u;
         int64_t sent = c.other->sentUs[last % 256];
         if (sent > 0 && steady) relay.Add((SteadyMicros() - sent) / 100);
+      }
+      // A light client checks a state the server sends against its record at that tick.
+      const bool carriesState =
+          size >= 5 && (data[0] == static_cast<uint8_t>(Kind::State) || data[0] == static_cast<uint8_t>(Kind::Resume));
+      if (c.light && carriesState) {
+        c.light->ExpectState(data[1] | data[2] << 8 | data[3] << 16 | static_cast<uint32_t>(data[4]) << 24);
       }
       c.core->Receive(data, size, nowMs());
     };
@@ -225,36 +249,50 @@ int main(int argc, char** argv) {
       }
     };
   };
-  for (long r = 0; r < o.rooms; ++r) {
-    for (int side = 1; side <= 2; ++side) {
-      auto c = std::make_unique<Client>();
-      c->room = static_cast<int>(r);
-      c->side = side;
-      c->core = std::make_unique<ClientCore>(c->sim);
-      c->policy = std::make_unique<BotPolicy>(side, static_cast<uint64_t>(o.seed * 1000 + r * 2 + side));
-      c->keepHashes = !o.hashes.empty();
-      Client* raw = c.get();
-      c->core->onConfirmed = [raw](uint32_t tick, uint64_t hash) {
-        if (raw->keepHashes) raw->confirmed.emplace_back(tick, hash);
-      };
-      clients.push_back(std::move(c));
+  // Light clients' matches, played once here with the step: room r replays record r % N.
+  std::vector<RecordedMatch> records;
+  if (o.light > 0) {
+    // Long enough for the slowest end: SECONDS, the rooms' 5 s to end, up to ten beats at once.
+    const auto ticks = static_cast<uint32_t>((o.seconds + 6) * 100 * o.speed + 10 * o.speed);
+    const int64_t recordStartUs = SteadyMicros();
+    for (long k = 0; k < o.light; ++k) {
+      const auto seed = static_cast<uint64_t>(o.seed * 1000 + k * 2);
+      records.push_back(RecordMatch(seed + 1, seed + 2, ticks));
     }
+    std::fprintf(stderr, "parvona-netbot: %ld matches of %u ticks recorded for the light clients in %.1f s\n", o.light,
+                 ticks, static_cast<double>(SteadyMicros() - recordStartUs) / 1e6);
+  }
+  auto newClient = [&](long room, int side, long watcher) {
+    auto c = std::make_unique<Client>();
+    c->room = static_cast<int>(room);
+    c->side = side;
+    c->watcher = static_cast<int>(watcher);
+    Client* raw = c.get();
+    const RecordedMatch* record = o.light > 0 ? &records[static_cast<size_t>(room % o.light)] : nullptr;
+    if (record) {
+      c->light = std::make_unique<LightSim>(*record);
+      c->core = std::make_unique<ClientCore>(*c->light);
+    } else {
+      c->match = std::make_unique<MatchSim>();
+      c->core = std::make_unique<ClientCore>(*c->match);
+      c->policy = std::make_unique<BotPolicy>(side == 0 ? 1 : side,
+                                              side == 0 ? 0 : static_cast<uint64_t>(o.seed * 1000 + room * 2 + side));
+    }
+    c->keepHashes = !o.hashes.empty();
+    c->core->onConfirmed = [raw, record](uint32_t tick, uint64_t hash) {
+      if (raw->keepHashes) raw->confirmed.emplace_back(tick, hash);
+      if (record && (tick > record->Ticks() || hash != record->hashes[tick])) ++raw->offRecord;
+    };
+    return c;
+  };
+  for (long r = 0; r < o.rooms; ++r) {
+    for (int side = 1; side <= 2; ++side) clients.push_back(newClient(r, side, 0));
   }
   // Spectators come after every player, so that players keep their places (room r: 2r, 2r+1).
   for (long r = 0; r < o.rooms; ++r) {
     for (long k = 0; k < o.spectators; ++k) {
-      auto c = std::make_unique<Client>();
-      c->room = static_cast<int>(r);
-      c->watcher = static_cast<int>(k);
-      c->core = std::make_unique<ClientCore>(c->sim);
-      c->policy = std::make_unique<BotPolicy>(1, 0);
-      c->keepHashes = !o.hashes.empty();
-      c->other = clients[static_cast<size_t>(r) * 2].get();
-      Client* raw = c.get();
-      c->core->onConfirmed = [raw](uint32_t tick, uint64_t hash) {
-        if (raw->keepHashes) raw->confirmed.emplace_back(tick, hash);
-      };
-      clients.push_back(std::move(c));
+      clients.push_back(newClient(r, 0, k));
+      clients.back()->other = clients[static_cast<size_t>(r) * 2].get();
     }
   }
   // Players' clocks are not in step: the clients' beats are spread evenly over the 10 ms,
@@ -279,26 +317,37 @@ int main(int argc, char** argv) {
   bool failed = false;
   for (;;) {
     int64_t wakeAt = startUs + ++wakes * wakeUs;
-    context.RunUntil(wakeAt, wakeUs - 1);  // up to a millisecond late, rather than spinning
+    links->RunUntil(wakeAt, wakeUs - 1);  // up to a millisecond late, rather than spinning
     int64_t now = SteadyMicros();
+    // One reading of the clock for the whole round: a thousand more a millisecond would cost
+    // more than a light client's beat.
+    const int64_t roundMs = (now - startUs) / 1000;
     if (steady) wakeLate.Add((now - wakeAt) / 100);
     wakes = std::max(wakes, (now - startUs) / wakeUs);
     bool running = false, allPlaying = true;
-    int served = 0;
+    int visited = 0;
+    int64_t servedUs = now;
     for (auto& cp : clients) {
       Client& c = *cp;
       allPlaying = allPlaying && c.core->Phase() == ClientPhase::Playing;
       // Each player's machine reads its socket at once; this one process takes the messages
-      // in between its players' beats, so none waits for a whole round of a thousand clients.
-      if (++served % 32 == 0) context.ServeReady();
+      // in between its players' beats, so none waits for a whole round of a thousand clients,
+      // nor more than a tenth of a millisecond (the timings' grain) when it can help it.
+      if (++visited % 32 == 0) {
+        const int64_t at = SteadyMicros();
+        if (at - servedUs >= 100) {
+          links->ServeReady();
+          servedUs = at;
+        }
+      }
       if (!c.conn) {
         // The guest connects once its host knows the room's code, spectators once it plays.
         if (c.side == 2 && c.other->core->Phase() == ClientPhase::Waiting) {
-          c.core->Join(c.other->core->Code(), nowMs());
+          c.core->Join(c.other->core->Code(), roundMs);
           connect(c, o.guestServer);
         }
         if (c.side == 0 && c.other->core->Phase() == ClientPhase::Playing) {
-          c.core->Watch(c.other->core->Code(), nowMs());
+          c.core->Watch(c.other->core->Code(), roundMs);
           connect(c, o.server);
         }
         if (c.other->core->Phase() != ClientPhase::Ended) running = true;
@@ -307,14 +356,17 @@ int main(int argc, char** argv) {
       if (c.conn->Closed()) c.core->TransportClosed();
       if (c.conn->Open()) c.core->TransportOpened();
       // A dropped connection comes back on the core's schedule.
-      if (c.core->Reconnect(nowMs())) connect(c, c.url);
+      if (c.core->Reconnect(roundMs)) connect(c, c.url);
       int64_t periodsNow = std::max<int64_t>(0, now - startUs - c.phaseUs) / periodUs;
       int64_t due = std::min<int64_t>(periodsNow - c.periods, 10) * o.speed;
       c.periods = periodsNow;
       for (int64_t k = 0; k < due && c.core->Phase() != ClientPhase::Ended; ++k) {
-        uint8_t buttons = c.policy->Buttons(c.sim.State());
+        // A light client holds what its record holds for the tick these buttons will go to.
+        uint8_t buttons =
+            c.light ? c.light->Buttons(c.side, c.core->Tick() + 1 + static_cast<uint32_t>(c.core->Stats().inputDelay))
+                    : c.policy->Buttons(c.match->State());
         uint32_t before = c.core->Tick();
-        c.core->Beat(buttons, nowMs());
+        c.core->Beat(buttons, roundMs);
         if (c.core->Tick() != before)
           c.beatUs[(c.core->Tick() + static_cast<uint32_t>(c.core->Stats().inputDelay)) % 256] = now;
       }
@@ -343,8 +395,9 @@ int main(int argc, char** argv) {
     }
   }
   // Let the goodbyes go out.
-  context.RunUntil(SteadyMicros() + 200000);
+  links->RunUntil(SteadyMicros() + 200000, 0);
   double seconds = static_cast<double>(SteadyMicros() - startUs) / 1e6;
+  int64_t offRecord = 0;
   for (auto& cp : clients) {
     Client& c = *cp;
     if (!c.conn) {
@@ -357,16 +410,23 @@ int main(int argc, char** argv) {
     bool clean =
         c.side == 1 ? c.left : c.core->End() == ClientEnd::Server && c.core->ServerReason() == EndReason::PeerLeft;
     if (!clean) failed = true;
+    offRecord += c.offRecord;
     if (!o.hashes.empty() && !WriteHashes(o, c)) {
       std::fprintf(stderr, "parvona-netbot: cannot write the hashes into %s\n", o.hashes.c_str());
       failed = true;
     }
   }
-  std::printf(
-      "bot rooms=%ld relay_p50_ms=%.1f relay_p99_ms=%.1f relay_p999_ms=%.1f send_lag_p50_ms=%.1f send_lag_p99_ms=%.1f"
-      " wake_late_p50_ms=%.1f wake_late_p99_ms=%.1f\n",
-      o.rooms, relay.Percentile(0.5), relay.Percentile(0.99), relay.Percentile(0.999), sendLag.Percentile(0.5),
-      sendLag.Percentile(0.99), wakeLate.Percentile(0.5), wakeLate.Percentile(0.99));
+  if (offRecord > 0) {
+    std::fprintf(stderr, "parvona-netbot: light clients confirmed %" PRId64 " ticks whose hash is not their record's\n",
+                 offRecord);
+    failed = true;
+  }
+  std::printf("bot rooms=%ld mode=%s off_record=%" PRId64
+              " relay_p50_ms=%.1f relay_p99_ms=%.1f relay_p999_ms=%.1f send_lag_p50_ms=%.1f send_lag_p99_ms=%.1f"
+              " wake_late_p50_ms=%.1f wake_late_p99_ms=%.1f\n",
+              o.rooms, o.light > 0 ? "light" : "step", offRecord, relay.Percentile(0.5), relay.Percentile(0.99),
+              relay.Percentile(0.999), sendLag.Percentile(0.5), sendLag.Percentile(0.99), wakeLate.Percentile(0.5),
+              wakeLate.Percentile(0.99));
   std::fflush(stdout);
   return failed ? 1 : 0;
 }
