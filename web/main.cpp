@@ -17,6 +17,7 @@
 #include "court/player.h"
 #include "hw/registers.h"
 #include "page_pads.h"
+#include "page_volume.h"
 #include "present/sound.h"
 #include "replay_view.h"
 
@@ -66,7 +67,9 @@ void Pass() {
     ReplayPass();
     return;
   }
-  if (RunPass(ctx, driver) == Flow::Quit) EndGame();
+  const Flow flow = RunPass(ctx, driver);
+  StoreVolumeIfChanged();
+  if (flow == Flow::Quit) EndGame();
 }
 
 int Start() {
@@ -74,6 +77,7 @@ int Start() {
     TellPageStartFailed();
     return 1;
   }
+  RestoreStoredVolume();
   // The page's pads, read with the desktop's own mapping.
   StartPads();
   UsePagePads();

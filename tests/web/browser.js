@@ -242,6 +242,50 @@ const CASES = {
     assert.strictEqual(await page.evaluate(() => document.activeElement.id), 'screen', 'the court lost the keys');
   },
 
+  async 'the volume chosen is kept in the browser\'s storage, for both pages'(h) {
+    const page = await H.openGame(h);
+    const stored = () => page.evaluate(() => localStorage.getItem('parvona-volume'));
+    assert.strictEqual(await stored(), null, 'a volume was stored before any key');
+    await page.click('#volume-up');
+    await H.waitProbe(page, PROBE.volume, (v) => v === 80, 'Vol + did not give 80');
+    await page.keyboard.press('Equal');
+    await H.waitProbe(page, PROBE.volume, (v) => v === 120, '+ did not give 120');
+    assert.strictEqual(await stored(), '120');
+    await page.reload({waitUntil: 'load'});
+    await H.waitFrames(page, 3);
+    assert.strictEqual(await H.probe(page, PROBE.volume), 120, 'the reloaded page forgot the volume');
+    await page.keyboard.press('Minus');
+    await H.waitProbe(page, PROBE.volume, (v) => v === 80, '- did not give 80');
+    // The online page shares it (its master volume is probe 12, with or without a room), once
+    // its main() has run.
+    const online = await h.newPage();
+    await online.goto(`${h.url}online.html`, {waitUntil: 'load'});
+    await online.waitForFunction(() => window.Module && Module.calledRun, {timeout: 15000, polling: 20});
+    assert.strictEqual(await online.evaluate(() => Module._parvona_online_probe(12)), 80, 'the online page has another volume');
+  },
+
+  async 'a damaged or unavailable stored volume gives the start-up levels'(h) {
+    // Values a lenient reading would take for a level, and levels the keys never give.
+    for (const value of ['80abc', '0x50', '120.5', '1e2', '79', '160', '-40', '', 'loud', '8'.repeat(40)]) {
+      const page = await h.newPage();
+      await page.goto(h.url, {waitUntil: 'domcontentloaded'});
+      await page.evaluate((v) => localStorage.setItem('parvona-volume', v), value);
+      await page.reload({waitUntil: 'load'});
+      await H.waitFrames(page, 3);
+      assert.strictEqual(await H.probe(page, PROBE.volume), 40, `stored "${value}" did not give the start-up volume`);
+      await page.close();
+    }
+    // Storage that throws, as in some private windows: the game starts and the keys still work.
+    const page = await h.newPage({beforeLoad: () => {
+      Object.defineProperty(window, 'localStorage', {get() { throw new DOMException('refused', 'SecurityError'); }});
+    }});
+    await page.goto(h.url, {waitUntil: 'load'});
+    await H.waitFrames(page, 3);
+    assert.strictEqual(await H.probe(page, PROBE.volume), 40);
+    await page.click('#volume-down');
+    await H.waitProbe(page, PROBE.volume, (v) => v === 0, 'Vol - did not give 0 without storage');
+  },
+
   async 'the page at desktop and phone sizes'(h) {
     const rectOf = (page, selector) => page.$eval(selector, (e) => {
       const r = e.getBoundingClientRect();

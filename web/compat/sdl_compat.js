@@ -36,7 +36,20 @@ var ParvonaSdlCompat = {
 
   SDL_Init__deps: ['parvona_sdl_init_base', '$parvonaLetGoOfKeys'],
   SDL_Init: function(initFlags) {
-    var result = _parvona_sdl_init_base(initFlags);
+    // emscripten listens for 'unload' to send a quit as the page goes. Browsers are retiring
+    // that event (Lighthouse names it a deprecated API, and it keeps the page out of the
+    // back/forward cache), and a page that goes has nothing left to save: it is not listened to.
+    var listen = window.addEventListener;
+    var own = Object.prototype.hasOwnProperty.call(window, 'addEventListener');  // node's stand-in
+    window.addEventListener = function(type, listener, options) {
+      if (type !== 'unload') listen.call(window, type, listener, options);
+    };
+    var result;
+    try {
+      result = _parvona_sdl_init_base(initFlags);
+    } finally {
+      if (own) window.addEventListener = listen; else delete window.addEventListener;
+    }
     // emscripten's key table lacks keyCodes 187 and 189 (= and - in Chrome and Safari), so
     // the volume keys never reached the game as SDLK_EQUALS and SDLK_MINUS.
     SDL.keyCodes[187] = 61;

@@ -24,6 +24,7 @@
 #include "online/local_buttons.h"
 #include "online/status.h"
 #include "page_pads.h"
+#include "page_volume.h"
 #include "present/sound.h"
 #include "replay/replay_copy.h"
 #include "replay/replay_name.h"
@@ -189,6 +190,7 @@ void PollEvents(Session& s) {
       if (in.kind == GameInputKind::ButtonUp && in.button == Button::VolumeDown) VolumeDown();
     }
   }
+  StoreVolumeIfChanged();
 }
 
 void Pass() {
@@ -243,6 +245,7 @@ int main() {
   StartOptions start;
   start.mode = GameMode::TwoPlayer;
   if (StartUp(ctx, start) != 0) return 1;
+  RestoreStoredVolume();
   // The page's pads, read with the desktop's own mapping.
   StartPads();
   UsePagePads();
@@ -313,11 +316,12 @@ EMSCRIPTEN_KEEPALIVE void parvona_online_retry_now() {
 // The page's leave button, and its test probes: the phase (ClientPhase), the confirmed tick,
 // the round trip, the score, player 2's x, rollbacks and stalls, player 1's x, this side (0 for
 // a spectator), how many watch, the drops this session came back from, and the status line as
-// the court last showed it.
+// the court last showed it; 12, the master volume, with or without a session.
 EMSCRIPTEN_KEEPALIVE void parvona_online_leave() {
   if (session) session->core.Leave();
 }
 EMSCRIPTEN_KEEPALIVE int parvona_online_probe(int what) {
+  if (what == 12) return MasterVolume();
   if (!session) return -1;
   switch (what) {
     case 0:

@@ -80,9 +80,8 @@ function ParvonaControls(touch) {
     touch.hidden = false;
     document.body.classList.add('touch');
   }
-  if (navigator.maxTouchPoints > 0 || (window.matchMedia && window.matchMedia('(pointer: coarse)').matches)) {
-    showTouchButtons();
-  }
+  // The page's first line marked a touch screen before the first paint (the layout depends on it).
+  if (document.body.classList.contains('touch')) showTouchButtons();
   window.addEventListener('touchstart', showTouchButtons, {passive: true, once: true});
 
   return {
