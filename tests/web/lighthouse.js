@@ -43,7 +43,13 @@ async function audit(url, formFactor, categories = null) {
     });
     const port = Number(new URL(browser.wsEndpoint()).port);
     const flags = {port, output: 'json', logLevel: 'error'};
-    if (categories) flags.onlyCategories = categories;
+    if (categories) {
+      flags.onlyCategories = categories;
+      // The game draws every frame, so the page never turns quiet and Lighthouse's wait for it
+      // runs to its limit (45 s). These categories read the page as it stands, which is whole
+      // within a second; the measuring script keeps the full wait for performance.
+      flags.maxWaitForLoad = 10000;
+    }
     const result = await lighthouse(url, flags, config);
     if (!result || !result.lhr) throw new Error(`Lighthouse gave no result for ${url}`);
     if (result.lhr.runtimeError) throw new Error(`Lighthouse on ${url}: ${result.lhr.runtimeError.message}`);
