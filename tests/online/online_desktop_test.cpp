@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <map>
@@ -133,8 +134,11 @@ class OnlineDesktop : public ::testing::Test {
   std::string code;
 };
 
-// Both clients' confirmed hashes agree tick by tick, and with the server's last.
-void ExpectHashesAgree(const Player& a, const Player& b, const RoomEnd& end) {
+// Both clients' confirmed hashes agree tick by tick, and with the server's last. When a player
+// leaves, the room's End can reach the other side in the same read as the leaver's last buttons:
+// a side that ran behind them stops short of the server's last tick, and so may both (`leaving`);
+// they must then have come within the rollback window of it.
+void ExpectHashesAgree(const Player& a, const Player& b, const RoomEnd& end, bool leaving = false) {
   const auto ha = a.Hashes(), hb = b.Hashes();
   ASSERT_FALSE(ha.empty());
   ASSERT_FALSE(hb.empty());
@@ -150,6 +154,14 @@ void ExpectHashesAgree(const Player& a, const Player& b, const RoomEnd& end) {
   }
   EXPECT_GT(common, 100);
   auto last = ha.count(end.ticks) ? ha.find(end.ticks) : hb.find(end.ticks);
+  if (leaving && !ha.count(end.ticks) && !hb.count(end.ticks)) {
+    const uint32_t reached = std::max(ha.rbegin()->first, hb.rbegin()->first);
+    // The client's rollback window (MaxTicksAhead in net/client_core.h, whose names Xlib's
+    // macros would clash with here).
+    constexpr uint32_t Window = 40;
+    EXPECT_GE(reached + Window, end.ticks) << "the clients stopped far short of the server's last tick";
+    return;
+  }
   ASSERT_TRUE(last != hb.end() && last != ha.end()) << "neither client confirmed the server's last tick " << end.ticks;
   // The server prints its hash zero-padded, the clients' files may not: compare the numbers.
   EXPECT_EQ(std::stoull(last->second, nullptr, 16), std::stoull(end.hash, nullptr, 16))
@@ -187,8 +199,7 @@ TEST_F(OnlineDesktop, WholeMatchByScriptedKeysAgreesWithTheServer) {
     ASSERT_LT(Clock::now(), deadline) << "no match ended; server log:\n" << server.Log();
     ASSERT_TRUE(host.Alive() && guest.Alive());
     for (int i = 0; i < 10; ++i) {
-      const int64_t tick =
-          std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count() / BeatUs;
+      const int64_t tick = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count() / BeatUs;
       hostKeys.At(host, tick);
       guestKeys.At(guest, tick);
       std::this_thread::sleep_for(std::chrono::microseconds(BeatUs));
@@ -227,7 +238,7 @@ TEST_F(OnlineDesktop, TheOtherPlayerLeavingMidMatchLeavesAUsableProgram) {
   const RoomEnd end = ParseRoomEnd(server.Log(), code);
   ASSERT_TRUE(end.found) << server.Log();
   EXPECT_EQ(end.mismatches, 0);
-  ExpectHashesAgree(host, guest, end);
+  ExpectHashesAgree(host, guest, end, true);
   // The host's court stopped but the program answers: it hosts a new room.
   ASSERT_TRUE(host.Alive());
   host.Tap(XK_h);
