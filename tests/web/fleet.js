@@ -10,14 +10,12 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const {spawn, execFileSync} = require('child_process');
+const {ROOT, SITE, CHROMIUM, CHROMIUM_ARGS, loadPuppeteer} = require('./harness.js');
 
-const ROOT = path.resolve(__dirname, '../..');
-const SITE = process.env.PARVONA_WEB_SITE || path.join(ROOT, 'build-web');
 const NATIVE = process.env.PARVONA_NATIVE_BUILD || path.join(ROOT, 'build');
-const CHROMIUM = process.env.PARVONA_CHROMIUM || '/usr/bin/chromium';
-const ARGS = ['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run', '--mute-audio',
-  '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
-  '--disable-backgrounding-occluded-windows'];
+// Two pages play at once: neither may be throttled as a page in the background.
+const ARGS = CHROMIUM_ARGS.concat(['--disable-background-timer-throttling', '--disable-renderer-backgrounding',
+  '--disable-backgrounding-occluded-windows']);
 // Both pages run their clocks five times as fast, as in online.js.
 const BEAT_US = 2000;
 
@@ -66,7 +64,7 @@ async function startFleet(dir) {
 
 async function main() {
   if (!haveHaproxy()) throw new Error('haproxy is not installed: apt-get install haproxy (scripts/test installs it)');
-  const puppeteer = require('puppeteer-core');
+  const puppeteer = loadPuppeteer();
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'parvona-web-fleet-'));
   const profiles = [0, 1].map(() => fs.mkdtempSync(path.join(os.tmpdir(), 'parvona-fleet-chromium-')));
   const browsers = [];
