@@ -278,9 +278,17 @@ TEST_F(ServerInput, AClientThatNeverReadsIsDroppedAndADropMidMatchEndsTheRoom) {
   uint8_t none = 0;
   a.SendBinary(EncodeInput(Kind::Input, 1, 1, &none, 1));
   b.SendBinary(EncodeInput(Kind::Input, 2, 1, &none, 1));
+  // b vanishes with bytes unread, so its socket is reset, and a reset throws away whatever the
+  // server had not read yet: close only once b's buttons have reached a.
+  bool relayed = false;
+  std::vector<uint8_t> payload;
+  for (int k = 0; k < 10 && !relayed && a.Receive(payload, 3000); ++k) {
+    Message m;
+    relayed = ParseMessage(payload.data(), payload.size(), m) == ParseResult::Ok && m.kind == Kind::PeerInput;
+  }
+  ASSERT_TRUE(relayed);
   b.Close();
   bool toldDropped = false;
-  std::vector<uint8_t> payload;
   for (int k = 0; k < 10 && !toldDropped && a.Receive(payload, 3000); ++k) {
     Message m;
     toldDropped = ParseMessage(payload.data(), payload.size(), m) == ParseResult::Ok && m.kind == Kind::PeerDropped &&
