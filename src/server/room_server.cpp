@@ -45,6 +45,10 @@ struct Room {
   std::string code;
   ConnId conn[PlayersPerRoom] = {0, 0};  // 0: the seat's player dropped (or nobody joined yet)
   uint8_t secret[PlayersPerRoom][SecretLength] = {};
+  // The secret the seat's last return presented, good once more until buttons come on that
+  // return's connection: the answer with the new secret may never have reached the player.
+  uint8_t spent[PlayersPerRoom][SecretLength] = {};
+  bool spentValid[PlayersPerRoom] = {false, false};
   int64_t droppedMs[PlayersPerRoom] = {-1, -1};  // when the seat's connection dropped; -1 while held
   std::vector<ConnId> spectators;
   bool started = false;
@@ -473,7 +477,8 @@ void RoomServer::RejoinRoom(Conn& c, const Message& m, int64_t nowMs) {
   Room& room = *found;
   int index = -1;
   for (int i = 0; i < PlayersPerRoom; ++i) {
-    if (room.started && SameSecret(room.secret[i], m.secret)) index = i;
+    const bool spent = room.spentValid[i] && SameSecret(room.spent[i], m.secret);
+    if (room.started && (SameSecret(room.secret[i], m.secret) || spent)) index = i;
   }
   if (index < 0) {
     CountFailure(c, nowMs);
@@ -491,6 +496,8 @@ void RoomServer::RejoinRoom(Conn& c, const Message& m, int64_t nowMs) {
   const bool wasDropped = room.droppedMs[index] >= 0;
   room.conn[index] = c.id;
   room.droppedMs[index] = -1;
+  std::copy(m.secret, m.secret + SecretLength, room.spent[index]);
+  room.spentValid[index] = true;
   NewSecret(room.secret[index]);
   c.room = &room;
   c.side = index + 1;
@@ -521,6 +528,8 @@ void RoomServer::TakeInput(Conn& c, const Message& m) {
   if (last > room.tick + static_cast<uint32_t>(limits_.maxTicksAheadOfRoom)) {
     return Drop(c, EndReason::TooFarAhead, "ran " + std::to_string(last - room.tick) + " ticks ahead of the room");
   }
+  // Buttons on this connection: its player holds the seat's newest secret.
+  room.spentValid[i] = false;
   room.pending[i].insert(room.pending[i].end(), m.buttons, m.buttons + m.count);
   room.lastInput[i] = last;
   const bool matchOver = StepRoom(room);

@@ -217,6 +217,50 @@ TEST(Rejoin, ADroppedPlayerComesBackAndTheMatchGoesOn) {
   std::printf("the slowest return: %lld ms\n", static_cast<long long>(slowest));
 }
 
+// A return whose answer never reached its player (the try given up, its connection gone before
+// the new secret came): the secret it presented takes the seat once more, and is spent for good
+// once buttons come on the connection that holds the seat.
+TEST(Rejoin, AReturnWhoseAnswerWasLostCanBeMadeAgainWithTheSameSecret) {
+  Loopback net({}, MakeToySim, 31);
+  Players players(37);
+  const auto [host, guest, code] = HostAndGuest(net, {10, 0});
+  net.Run(2000, std::ref(players));
+  uint8_t secret[SecretLength];
+  std::copy(net.core(guest).Secret(), net.core(guest).Secret() + SecretLength, secret);
+  net.Disconnect(guest);
+  net.Run(1000, std::ref(players));
+
+  const int lost = net.AddRaw(PathFor(Purpose::Rejoin, code.c_str()));
+  net.SendRaw(lost, EncodeHello());
+  net.SendRaw(lost, EncodeRejoin(code.c_str(), secret));
+  net.Run(500, std::ref(players));
+  bool seated = false;
+  for (const auto& bytes : net.peer(lost).received) {
+    Message m;
+    seated |= ParseMessage(bytes.data(), bytes.size(), m) == ParseResult::Ok && m.kind == Kind::Room && m.side == 2;
+  }
+  ASSERT_TRUE(seated) << "the first return was not answered with the seat";
+  net.Disconnect(lost);
+  net.Run(500, std::ref(players));
+
+  const int back = net.AddClient(MakeToySim(), {10, 0}, [&](ClientCore& core, int64_t now) {
+    core.Rejoin(code.c_str(), secret, now);
+  });
+  net.Run(3000, std::ref(players));
+  ASSERT_EQ(net.core(back).Phase(), ClientPhase::Playing) << net.core(back).EndText();
+  EXPECT_EQ(net.core(back).Side(), 2);
+  ExpectAgrees(net, host, back, 200);
+
+  const int late = net.AddRaw(PathFor(Purpose::Rejoin, code.c_str()));
+  net.SendRaw(late, EncodeHello());
+  net.SendRaw(late, EncodeRejoin(code.c_str(), secret));
+  net.Run(500, std::ref(players));
+  EXPECT_EQ(EndReasonOf(net.peer(late)), static_cast<int>(EndReason::BadSecret));
+  EXPECT_EQ(net.core(back).Phase(), ClientPhase::Playing);
+  EXPECT_EQ(net.core(host).Phase(), ClientPhase::Playing);
+  ExpectNoMismatch(net);
+}
+
 // A secret that is not the seat's changes nothing (and counts as a wrong guess), nor does one
 // already used; a reloaded page comes back with the secret alone; a drop longer than the server
 // keeps the seat ends the room with the reason.
