@@ -259,6 +259,25 @@ TEST(Rejoin, AReturnWhoseAnswerWasLostCanBeMadeAgainWithTheSameSecret) {
   EXPECT_EQ(net.core(back).Phase(), ClientPhase::Playing);
   EXPECT_EQ(net.core(host).Phase(), ClientPhase::Playing);
   ExpectNoMismatch(net);
+
+  // The same with the client itself: for a while after the link comes back, each answer takes
+  // longer than a try waits (700 ms each way); once it is quick again, the guest plays on.
+  Loopback slow({}, MakeToySim, 41);
+  Players slowPlayers(43);
+  const auto [slowHost, slowGuest, slowCode] = HostAndGuest(slow, {10, 0});
+  slow.Run(2000, std::ref(slowPlayers));
+  slow.SetCut(slowGuest, Loopback::Peer::Cut::Refuse);
+  slow.Run(DropSilenceMs + 500, std::ref(slowPlayers));
+  ASSERT_EQ(slow.core(slowGuest).Phase(), ClientPhase::Reconnecting);
+  slow.peer(slowGuest).link.delayMs = 700;
+  slow.SetCut(slowGuest, Loopback::Peer::Cut::None);
+  slow.Run(3000, std::ref(slowPlayers));
+  slow.peer(slowGuest).link.delayMs = 10;
+  slow.Run(5000, std::ref(slowPlayers));
+  EXPECT_EQ(slow.core(slowGuest).Phase(), ClientPhase::Playing) << slow.core(slowGuest).EndText();
+  EXPECT_EQ(slow.core(slowHost).Phase(), ClientPhase::Playing) << slow.core(slowHost).EndText();
+  ExpectAgrees(slow, slowHost, slowGuest, 500);
+  ExpectNoMismatch(slow);
 }
 
 // A secret that is not the seat's changes nothing (and counts as a wrong guess), nor does one
