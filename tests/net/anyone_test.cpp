@@ -63,6 +63,15 @@ Pair HostAndGuest(Loopback& net, Loopback::Link link) {
   return p;
 }
 
+// A bare connection that asks for a seat of room `code` with `secret`, given half a second.
+int RawRejoin(Loopback& net, const std::string& code, const uint8_t* secret, Players& players) {
+  const int peer = net.AddRaw(PathFor(Purpose::Rejoin, code.c_str()));
+  net.SendRaw(peer, EncodeHello());
+  net.SendRaw(peer, EncodeRejoin(code.c_str(), secret));
+  net.Run(500, std::ref(players));
+  return peer;
+}
+
 }  // namespace
 
 // Four players ask for a quick match, the first two and the last two a second apart: two rooms,
@@ -230,10 +239,7 @@ TEST(Rejoin, AReturnWhoseAnswerWasLostCanBeMadeAgainWithTheSameSecret) {
   net.Disconnect(guest);
   net.Run(1000, std::ref(players));
 
-  const int lost = net.AddRaw(PathFor(Purpose::Rejoin, code.c_str()));
-  net.SendRaw(lost, EncodeHello());
-  net.SendRaw(lost, EncodeRejoin(code.c_str(), secret));
-  net.Run(500, std::ref(players));
+  const int lost = RawRejoin(net, code, secret, players);
   bool seated = false;
   for (const auto& bytes : net.peer(lost).received) {
     Message m;
@@ -251,10 +257,7 @@ TEST(Rejoin, AReturnWhoseAnswerWasLostCanBeMadeAgainWithTheSameSecret) {
   EXPECT_EQ(net.core(back).Side(), 2);
   ExpectAgrees(net, host, back, 200);
 
-  const int late = net.AddRaw(PathFor(Purpose::Rejoin, code.c_str()));
-  net.SendRaw(late, EncodeHello());
-  net.SendRaw(late, EncodeRejoin(code.c_str(), secret));
-  net.Run(500, std::ref(players));
+  const int late = RawRejoin(net, code, secret, players);
   EXPECT_EQ(EndReasonOf(net.peer(late)), static_cast<int>(EndReason::BadSecret));
   EXPECT_EQ(net.core(back).Phase(), ClientPhase::Playing);
   EXPECT_EQ(net.core(host).Phase(), ClientPhase::Playing);
@@ -294,10 +297,7 @@ TEST(Rejoin, AForgedSecretChangesNothingAndTheSeatIsKeptOnlySoLong) {
   uint8_t forged[SecretLength];
   std::copy(net.core(guest).Secret(), net.core(guest).Secret() + SecretLength, forged);
   forged[0] ^= 1;
-  const int forger = net.AddRaw(PathFor(Purpose::Rejoin, code.c_str()));
-  net.SendRaw(forger, EncodeHello());
-  net.SendRaw(forger, EncodeRejoin(code.c_str(), forged));
-  net.Run(500, std::ref(players));
+  const int forger = RawRejoin(net, code, forged, players);
   EXPECT_EQ(EndReasonOf(net.peer(forger)), static_cast<int>(EndReason::BadSecret));
   EXPECT_EQ(net.core(host).Phase(), ClientPhase::Playing);
   EXPECT_EQ(net.core(guest).Phase(), ClientPhase::Playing);
@@ -317,10 +317,7 @@ TEST(Rejoin, AForgedSecretChangesNothingAndTheSeatIsKeptOnlySoLong) {
   // The old secret no longer holds the seat: each return gets a new one, and the used one is
   // refused like a forged one, with the room playing on.
   EXPECT_FALSE(std::equal(secret, secret + SecretLength, net.core(reloaded).Secret()));
-  const int replayer = net.AddRaw(PathFor(Purpose::Rejoin, code.c_str()));
-  net.SendRaw(replayer, EncodeHello());
-  net.SendRaw(replayer, EncodeRejoin(code.c_str(), secret));
-  net.Run(500, std::ref(players));
+  const int replayer = RawRejoin(net, code, secret, players);
   EXPECT_EQ(EndReasonOf(net.peer(replayer)), static_cast<int>(EndReason::BadSecret));
   EXPECT_EQ(net.core(reloaded).Phase(), ClientPhase::Playing);
 
